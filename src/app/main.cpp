@@ -1,0 +1,40 @@
+#include "core/appcontext.h"
+#include "frmsplash.h"
+#include "mdi_timesheet.h"
+#include "ui_common/messageprompter.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quorva"));
+    QApplication::setOrganizationName(QStringLiteral("Velmora Dudorovazud"));
+
+    quorva::MessageBoxPrompter prompter;
+    quorva::AppContext ctx;
+    ctx.programDir = quorva::AppContext::resolveProgramDir(QApplication::arguments(), QApplication::applicationDirPath());
+    ctx.today = [] { return QDate::currentDate(); };
+    ctx.prompter = &prompter;
+    // "Exit" ends the program at once, without the windows' closing steps.
+    ctx.endProgram = [](int code) {
+        std::fflush(nullptr);
+        std::exit(code);
+    };
+    ctx.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+
+    quorva::frmSplash splash(ctx);
+    std::unique_ptr<quorva::MDI_TimeSheet> mainWindow;
+    QObject::connect(&splash, &quorva::frmSplash::finished, [&] {
+        mainWindow = std::make_unique<quorva::MDI_TimeSheet>(ctx);
+        mainWindow->showMaximized();
+        mainWindow->load();
+    });
+    if (!splash.load())
+        return 1;
+    splash.show();
+    return QApplication::exec();
+}

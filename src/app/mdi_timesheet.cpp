@@ -1,0 +1,301 @@
+#include "mdi_timesheet.h"
+
+#include "frm_about.h"
+#include "frmsplash.h"
+#include "helpwindow.h"
+#include "ui_common/relabel.h"
+
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+
+namespace quorva {
+
+MDI_TimeSheet::MDI_TimeSheet(AppContext& ctx, QWidget* parent)
+    : QMainWindow(parent), ctx_(ctx), connection_(ctx) {
+    setObjectName(QStringLiteral("MDI_TimeSheet"));
+    setWindowTitle(QStringLiteral("Quorva"));
+    setWindowIcon(QIcon(quorvaLogo(64)));
+    mdi_ = new QMdiArea(this);
+    mdi_->setObjectName(QStringLiteral("mdiArea"));
+    mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(mdi_);
+    buildMenus();
+    buildToolBar();
+    buildStatusBar();
+    registerChildren();
+    connect(mdi_, &QMdiArea::subWindowActivated, this, [this] { updateTitle(); });
+    resize(1100, 760);
+}
+
+MDI_TimeSheet::~MDI_TimeSheet() {
+    if (help_)
+        delete help_;
+    if (about_)
+        delete about_;
+}
+
+bool MDI_TimeSheet::load() {
+    if (!connection_.openIfClosed())
+        return false;
+    relabel_form(ctx_, this, QStringLiteral("MDI"));
+    designedTitle_ = windowTitle();
+    updateTitle();
+    return true;
+}
+
+QAction* MDI_TimeSheet::addCommand(QMenu* menu, const QString& objectName, const QString& text,
+                                   const QString& child) {
+    QAction* action = menu->addAction(text);
+    action->setObjectName(objectName);
+    if (!child.isEmpty())
+        connect(action, &QAction::triggered, this, [this, child] { showChild(child); });
+    return action;
+}
+
+void MDI_TimeSheet::buildMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("menuBar"));
+
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("mnuFile"));
+    QAction* admin = addCommand(file, QStringLiteral("mnuAdministration"), QStringLiteral("&Adminstration"),
+                                QStringLiteral("MainForm"));
+    admin->setStatusTip(tr("Create and change projects"));
+    QMenu* estimation = file->addMenu(QStringLiteral("&Estimation"));
+    estimation->setObjectName(QStringLiteral("mnuEstimation"));
+    addCommand(estimation, QStringLiteral("mnuSizeEffort"), QStringLiteral("Size && Effort Estimation"),
+               QStringLiteral("Frm_estimationdialog"));
+    addCommand(estimation, QStringLiteral("mnuCopyEstimate"), QStringLiteral("Copy an Existing Estimate"),
+               QStringLiteral("Frm_AddNew_Project"));
+    addCommand(estimation, QStringLiteral("mnuCostEstimation"), QStringLiteral("Cost Estimation"),
+               QStringLiteral("frm_cost_estimation"));
+    addCommand(estimation, QStringLiteral("mnuSchedule"), QStringLiteral("Schedule a project"),
+               QStringLiteral("Schedule"));
+    file->addSeparator()->setObjectName(QStringLiteral("mnuFileSep"));
+    QAction* exitAction = addCommand(file, QStringLiteral("mnuExit"), QStringLiteral("E&xit"), {});
+    connect(exitAction, &QAction::triggered, this, [this] { ctx_.endProgram(0); });
+
+    QMenu* tools = bar->addMenu(QStringLiteral("&Tools"));
+    tools->setObjectName(QStringLiteral("mnuTools"));
+    addCommand(tools, QStringLiteral("mnuCompanyDetails"), QStringLiteral("Company &Details"),
+               QStringLiteral("Frm_CompanyDetails"));
+    addCommand(tools, QStringLiteral("mnuCostItems"), QStringLiteral("Maintain Cost Items"), QStringLiteral("matls"));
+    addCommand(tools, QStringLiteral("mnuHolidays"), QStringLiteral("Maintain Holidays"), QStringLiteral("holidays"));
+
+    QMenu* reports = bar->addMenu(QStringLiteral("&Reports"));
+    reports->setObjectName(QStringLiteral("mnuReports"));
+    addCommand(reports, QStringLiteral("mnuEstimationReports"), QStringLiteral("Estimation Reports"),
+               QStringLiteral("frm_estimation_reps"));
+
+    windowMenu_ = bar->addMenu(QStringLiteral("&Window"));
+    windowMenu_->setObjectName(QStringLiteral("mnuWindow"));
+    connect(windowMenu_, &QMenu::aboutToShow, this, &MDI_TimeSheet::fillWindowMenu);
+
+    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("mnuHelp"));
+    QAction* guide = addCommand(help, QStringLiteral("mnuUserGuide"), QStringLiteral("&User Guide"), {});
+    guide->setShortcut(QKeySequence(Qt::Key_F1));
+    guide->setShortcutContext(Qt::ApplicationShortcut);
+    connect(guide, &QAction::triggered, this, &MDI_TimeSheet::showHelp);
+    help->addSeparator()->setObjectName(QStringLiteral("mnuHelpSep"));
+    QAction* about = addCommand(help, QStringLiteral("mnuAbout"), QStringLiteral("&About Quorva"), {});
+    connect(about, &QAction::triggered, this, &MDI_TimeSheet::showAbout);
+}
+
+void MDI_TimeSheet::buildToolBar() {
+    toolBar_ = addToolBar(QStringLiteral("Standard"));
+    toolBar_->setObjectName(QStringLiteral("tbToolBar"));
+    toolBar_->setMovable(false);
+    toolBar_->setIconSize(QSize(24, 24));
+    struct Button {
+        const char* key;
+        const char* tip;
+        QStyle::StandardPixmap icon;
+        bool shown;
+    };
+    // The buttons of the other suite tools have no action here and stay out of sight.
+    const Button buttons[] = {
+        {"estimation", "Copy an Estimate from an Existing Estimate", QStyle::SP_FileDialogNewFolder, true},
+        {"open", "Open an Estimation", QStyle::SP_DialogOpenButton, true},
+        {"timesheet", "Timesheet", QStyle::SP_FileDialogDetailedView, false},
+        {"bugmgr", "Defect Manager", QStyle::SP_MessageBoxWarning, false},
+        {"wrkbkstrct", "Work Breakdown Structure", QStyle::SP_FileDialogListView, false},
+        {"chmgr", "Change Manager", QStyle::SP_BrowserReload, false},
+        {"reports", "Metrics ", QStyle::SP_FileDialogContentsView, false},
+        {"admin", "Administration", QStyle::SP_ComputerIcon, true},
+        {"stop", "Exit", QStyle::SP_DialogCloseButton, true},
+        {"help", "Help", QStyle::SP_DialogHelpButton, true},
+    };
+    for (const Button& b : buttons) {
+        QAction* action = toolBar_->addAction(style()->standardIcon(b.icon), QString::fromLatin1(b.tip));
+        action->setObjectName(QStringLiteral("tb_") + QString::fromLatin1(b.key));
+        action->setData(QString::fromLatin1(b.key));
+        action->setToolTip(QString::fromLatin1(b.tip));
+        action->setVisible(b.shown);
+    }
+    connect(toolBar_, &QToolBar::actionTriggered, this, &MDI_TimeSheet::onToolbar);
+}
+
+void MDI_TimeSheet::onToolbar(QAction* action) {
+    const QString key = action->data().toString();
+    try {
+        if (key == QLatin1String("estimation"))
+            showChild(QStringLiteral("Frm_AddNew_Project"));
+        else if (key == QLatin1String("open"))
+            showChild(QStringLiteral("Frm_estimationdialog"));
+        else if (key == QLatin1String("admin"))
+            showChild(QStringLiteral("MainForm"));
+        else if (key == QLatin1String("stop"))
+            ctx_.endProgram(0);
+        else if (key == QLatin1String("help"))
+            showHelp();
+    } catch (...) {
+        // A failing toolbar action has no further effect.
+    }
+}
+
+void MDI_TimeSheet::buildStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("sbStatusBar"));
+    const char* names[] = {"sbPanelStatus", "sbPanelDate", "sbPanelTime"};
+    for (int i = 0; i < 3; ++i) {
+        statusPanels_[i] = new QLabel(bar);
+        statusPanels_[i]->setObjectName(QString::fromLatin1(names[i]));
+        statusPanels_[i]->setFrameShape(QFrame::StyledPanel);
+        statusPanels_[i]->setFrameShadow(QFrame::Sunken);
+        statusPanels_[i]->setContentsMargins(6, 0, 6, 0);
+    }
+    bar->addWidget(statusPanels_[0], 1);
+    bar->addPermanentWidget(statusPanels_[1]);
+    bar->addPermanentWidget(statusPanels_[2]);
+    statusPanels_[0]->setText(userStatusText(QString()));
+    auto* clock = new QTimer(this);
+    clock->setObjectName(QStringLiteral("clockTimer"));
+    connect(clock, &QTimer::timeout, this, &MDI_TimeSheet::updateClock);
+    clock->start(1000);
+    updateClock();
+}
+
+void MDI_TimeSheet::updateClock() {
+    const QLocale locale = QLocale::system();
+    statusPanels_[1]->setText(locale.toString(ctx_.today(), QLocale::ShortFormat));
+    statusPanels_[2]->setText(locale.toString(QTime::currentTime(), QLocale::ShortFormat));
+}
+
+void MDI_TimeSheet::registerChildren() {
+    // Each child window registers its factory here as it is built.
+}
+
+QWidget* MDI_TimeSheet::child(const QString& name) const {
+    for (QMdiSubWindow* sub : mdi_->subWindowList())
+        if (sub->widget() && sub->widget()->objectName() == name)
+            return sub->widget();
+    return nullptr;
+}
+
+QWidget* MDI_TimeSheet::showChild(const QString& name) {
+    for (QMdiSubWindow* sub : mdi_->subWindowList()) {
+        if (sub->widget() && sub->widget()->objectName() == name) {
+            if (sub->isMinimized())
+                sub->showNormal();
+            mdi_->setActiveSubWindow(sub);
+            sub->raise();
+            return sub->widget();
+        }
+    }
+    const auto spec = children_.constFind(name);
+    if (spec == children_.constEnd())
+        return nullptr; // not part of this program yet
+    QWidget* widget = spec->create();
+    if (!widget)
+        return nullptr;
+    widget->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow* sub = mdi_->addSubWindow(widget);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowIcon(windowIcon());
+    connect(widget, &QWidget::windowTitleChanged, this, [this] { updateTitle(); });
+    connect(sub, &QMdiSubWindow::windowStateChanged, this, [this] { updateTitle(); });
+    if (spec->maximized)
+        sub->showMaximized();
+    else
+        sub->show();
+    mdi_->setActiveSubWindow(sub);
+    updateTitle();
+    return widget;
+}
+
+void MDI_TimeSheet::fillWindowMenu() {
+    windowMenu_->clear();
+    const QList<QMdiSubWindow*> subs = mdi_->subWindowList();
+    int n = 1;
+    for (QMdiSubWindow* sub : subs) {
+        const QString caption = sub->widget() ? sub->widget()->windowTitle() : sub->windowTitle();
+        QAction* action = windowMenu_->addAction(QStringLiteral("&%1 %2").arg(n++).arg(caption));
+        action->setCheckable(true);
+        action->setChecked(sub == mdi_->activeSubWindow());
+        connect(action, &QAction::triggered, this, [this, sub] { mdi_->setActiveSubWindow(sub); });
+    }
+    if (subs.isEmpty())
+        windowMenu_->addAction(tr("(no open windows)"))->setEnabled(false);
+}
+
+void MDI_TimeSheet::updateTitle() {
+    if (designedTitle_.isEmpty())
+        designedTitle_ = windowTitle();
+    QMdiSubWindow* active = mdi_->activeSubWindow();
+    QString title = designedTitle_;
+    if (active && active->isMaximized() && active->widget())
+        title += QStringLiteral(" - [") + active->widget()->windowTitle() + QLatin1Char(']');
+    if (windowTitle() != title)
+        setWindowTitle(title);
+}
+
+void MDI_TimeSheet::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        statusPanels_[0]->setText(userStatusText(QString()));
+    QMainWindow::changeEvent(event);
+}
+
+void MDI_TimeSheet::closeEvent(QCloseEvent* event) {
+    mdi_->closeAllSubWindows();
+    if (!mdi_->subWindowList().isEmpty()) {
+        event->ignore();
+        return;
+    }
+    if (help_)
+        help_->close();
+    if (about_)
+        about_->close();
+    connection_.release();
+    event->accept();
+}
+
+void MDI_TimeSheet::showHelp() {
+    if (!help_)
+        help_ = new HelpWindow(ctx_);
+    if (!help_->load())
+        return;
+    help_->show();
+    help_->raise();
+    help_->activateWindow();
+}
+
+void MDI_TimeSheet::showAbout() {
+    if (!about_)
+        about_ = new Frm_About(ctx_);
+    about_->show();
+    about_->raise();
+    about_->activateWindow();
+}
+
+} // namespace quorva

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "core/appcontext.h"
+#include "data/connection.h"
+#include "frm_about.h"
+#include "helpwindow.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QToolBar;
+
+namespace quorva {
+
+
+
+
+// What the estimate chooser hands on to the estimation windows; it outlives the chooser.
+struct EstimateChoice {
+    QString nameproject;
+    QString Project_Id;
+    QString tech;
+};
+
+// The main window: menus and toolbar open each child window once, inside the client area.
+class MDI_TimeSheet : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit MDI_TimeSheet(AppContext& ctx, QWidget* parent = nullptr);
+    ~MDI_TimeSheet() override;
+
+    // Opens the main connection and relabels the window; false when the database could not be opened.
+    bool load();
+
+    QMdiArea* mdiArea() const { return mdi_; }
+    EstimateChoice& estimateChoice() { return choice_; }
+    // The open child window with this objectName, if any.
+    QWidget* child(const QString& name) const;
+    // Shows the child of that name: brings it to the front when open, else creates it (when it exists).
+    QWidget* showChild(const QString& name);
+    void showHelp();
+    void showAbout();
+    HelpWindow* helpWindow() const { return help_; }
+    Frm_About* aboutBox() const { return about_; }
+
+    static QString userStatusText(const QString& group) { return QStringLiteral("Current User Status is ") + group; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct ChildSpec {
+        std::function<QWidget*()> create;
+        bool maximized = true;
+    };
+
+    void buildMenus();
+    void buildToolBar();
+    void buildStatusBar();
+    void registerChildren();
+    void fillWindowMenu();
+    void updateTitle();
+    void updateClock();
+    void onToolbar(QAction* action);
+    QAction* addCommand(QMenu* menu, const QString& objectName, const QString& text, const QString& child);
+
+    AppContext& ctx_;
+    Timeconnectionclass connection_;
+    EstimateChoice choice_;
+    QMdiArea* mdi_ = nullptr;
+    QMenu* windowMenu_ = nullptr;
+    QToolBar* toolBar_ = nullptr;
+    QLabel* statusPanels_[3] = {};
+    QString designedTitle_;
+    QHash<QString, ChildSpec> children_;
+    QPointer<HelpWindow> help_;
+    QPointer<Frm_About> about_;
+};
+
+} // namespace quorva

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+namespace quorva {
+
+// Every message the program shows goes through this seam, so windows can be driven by tests
+// that record the messages and answer the questions.
+class Prompter {
+public:
+    enum class Icon { None, Information, Warning, Critical, Question };
+    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+    enum class Answer { Ok, Cancel, Yes, No };
+
+    virtual ~Prompter() = default;
+    virtual void inform(const QString& text, const QString& title, Icon icon) = 0;
+    virtual Answer ask(const QString& text, const QString& title, Buttons buttons, Icon icon) = 0;
+};
+
+inline const QString& programTitle() {
+    static const QString title = QStringLiteral("Quorva");
+    return title;
+}
+
+} // namespace quorva

@@ -1,0 +1,157 @@
+#include "connection.h"
+
+#include "sql.h"
+
+#include <QAtomicInt>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTextStream>
+#include <cstdio>
+
+namespace quorva {
+
+namespace {
+QAtomicInt connectionCounter;
+}
+
+QString databaseFileProblem(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QStringLiteral("%1 does not exist").arg(path);
+    if (!info.isFile())
+        return QStringLiteral("%1 is not a file").arg(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString());
+    const QByteArray header = file.read(16);
+    if (header != QByteArray("SQLite format 3\0", 16))
+        return QStringLiteral("%1 is not a database").arg(path);
+    return {};
+}
+
+ConnectionHolder::ConnectionHolder(AppContext& ctx, QString filePath, QString prefix)
+    : ctx_(ctx), filePath_(std::move(filePath)), prefix_(std::move(prefix)) {}
+
+ConnectionHolder::~ConnectionHolder() { release(); }
+
+QSqlDatabase& ConnectionHolder::connection() {
+    if (name_.isEmpty()) {
+        name_ = QStringLiteral("%1_%2").arg(prefix_).arg(connectionCounter.fetchAndAddRelaxed(1));
+        db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+    }
+    return db_;
+}
+
+bool ConnectionHolder::isOpen() const { return !name_.isEmpty() && db_.isOpen(); }
+
+bool ConnectionHolder::openIfClosed() { return isOpen() || Conopen(); }
+
+void ConnectionHolder::release() {
+    if (name_.isEmpty())
+        return;
+    db_.close();
+    db_ = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name_);
+    name_.clear();
+}
+
+QString ConnectionHolder::reopen() {
+    QSqlDatabase& db = connection();
+    if (db.isOpen())
+        db.close();
+    // Checked before opening: the SQLite driver would otherwise create an empty file in its place.
+    QString problem = databaseFileProblem(filePath_);
+    if (!problem.isEmpty())
+        return problem;
+    db.setDatabaseName(filePath_);
+    if (!db.open())
+        return db.lastError().text();
+    QSqlQuery probe(db);
+    if (!probe.exec(QStringLiteral("select count(*) from sqlite_master"))) {
+        problem = probe.lastError().text();
+        probe = QSqlQuery();
+        db.close();
+        return problem;
+    }
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    return {};
+}
+
+Timeconnectionclass::Timeconnectionclass(AppContext& ctx)
+    : ConnectionHolder(ctx, ctx.mainDatabasePath(), QStringLiteral("kvtmain")) {}
+
+QString Timeconnectionclass::failedOpenMessage() {
+    return QStringLiteral("Database Server may not be Running or Wrong Parameters for UserId,PassWord or Service");
+}
+
+bool Timeconnectionclass::Conopen() {
+    const QString problem = reopen();
+    if (problem.isEmpty())
+        return true;
+    const QString message = failedOpenMessage();
+    std::fprintf(stderr, "%s (%s)\n", qPrintable(message), qPrintable(problem));
+    std::fflush(stderr);
+    if (AppContext& ctx = context(); ctx.prompter)
+        ctx.prompter->inform(message, QStringLiteral("Information"), Prompter::Icon::Information);
+    if (context().endProgram)
+        context().endProgram(1);
+    return false;
+}
+
+bool Timeconnectionclass::fill(ListTarget& cbo, const QString& sql, bool addNewFirst, bool skipEmpty) {
+    try {
+        QSqlQuery query = runQuery(cn(), sql);
+        cbo.clear();
+        if (addNewFirst)
+            cbo.addItem(QStringLiteral("Add New"));
+        while (query.next()) {
+            const QVariant value = query.value(0);
+            if (skipEmpty && (value.isNull() || value.toString().isEmpty()))
+                continue;
+            cbo.addItem(value.toString());
+        }
+        return true;
+    } catch (const DbError& e) {
+        if (context().prompter)
+            context().prompter->inform(e.text(), programTitle(), Prompter::Icon::None);
+        return false;
+    }
+}
+
+bool Timeconnectionclass::projectnames_list(ListTarget& cbo, const QString& want) {
+    return fill(cbo, QStringLiteral("select frq_vn_project_name from project "), want.isEmpty(), false);
+}
+
+bool Timeconnectionclass::projectid(ListTarget& cbo, const QString&) {
+    return fill(cbo, QStringLiteral("select frq_vn_project_id from project"), false, false);
+}
+
+bool Timeconnectionclass::Phasenames(ListTarget& cbo, const QString&) {
+    return fill(cbo, QStringLiteral("select distinct(frq_vn_Phase) from Trqvn_Task_master where frq_vn_prjtype = 'SDP'"),
+                false, true);
+}
+
+bool Timeconnectionclass::Tasknames(ListTarget& cbo, const QString& want) {
+    return fill(cbo, QStringLiteral("select frq_vn_Task from Trqvn_Task_master "), want.isEmpty(), true);
+}
+
+AccessClass::AccessClass(AppContext& ctx)
+    : ConnectionHolder(ctx, ctx.reportsDatabasePath(), QStringLiteral("kvtreps")) {}
+
+QString AccessClass::failedOpenMessage() {
+    return QStringLiteral("Data base server may be not running or wrong parameters for user id,password or service");
+}
+
+bool AccessClass::Conopen() {
+    const QString problem = reopen();
+    if (problem.isEmpty())
+        return true;
+    std::fprintf(stderr, "%s (%s)\n", qPrintable(failedOpenMessage()), qPrintable(problem));
+    if (context().prompter)
+        context().prompter->inform(failedOpenMessage(), QStringLiteral("Information"), Prompter::Icon::Information);
+    return false;
+}
+
+} // namespace quorva

@@ -1,0 +1,396 @@
+#include "schema.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace quorva {
+
+namespace {
+
+const QString kText = QStringLiteral("TEXT");
+const QString kText50 = QStringLiteral("VARCHAR(50)");
+const QString kNumber = QStringLiteral("DOUBLE PRECISION");
+const QString kSingle = QStringLiteral("REAL");
+const QString kWhole = QStringLiteral("INTEGER");
+const QString kDate = QStringLiteral("DATE");
+const QString kAutoKey = QStringLiteral("INTEGER PRIMARY KEY");
+
+ColumnDef col(const char* name, const QString& type) { return {QString::fromLatin1(name), type}; }
+
+void addNumbered(std::vector<ColumnDef>& cols, const char* prefix, int from, int to, const QString& type) {
+    for (int i = from; i <= to; ++i)
+        cols.push_back({QString::fromLatin1(prefix) + QString::number(i), type});
+}
+
+void addAll(std::vector<ColumnDef>& cols, std::initializer_list<const char*> names, const QString& type) {
+    for (const char* n : names)
+        cols.push_back(col(n, type));
+}
+
+std::vector<TableDef> mainTables() {
+    std::vector<TableDef> t;
+
+    {
+        // Positions 0-5 and 9 are read by position by the project register.
+        std::vector<ColumnDef> c{col("frq_vn_project_id", kText50),       col("frq_vn_project_name", kText50),
+                                 col("frq_vn_project_type", kText50),     col("frq_vn_project_incharge", kText),
+                                 col("frq_vn_project_start_date", kDate), col("frq_vn_project_end_date", kDate),
+                                 col("frq_et_gl", kText),                 col("frq_et_pm", kText),
+                                 col("frq_et_est_tech", kText),           col("frq_vn_estime", kNumber),
+                                 col("frq_vn_est_size", kNumber),         col("frq_vn_perdays_fp", kNumber),
+                                 col("frq_vn_equi_fp", kNumber),          col("frq_vn_productivity", kNumber),
+                                 col("frq_vn_prod_type", kText),          col("frq_vn_pd_cost", kNumber)};
+        addNumbered(c, "frq_vn_cost", 1, 10, kText);
+        addNumbered(c, "frq_vn_utrt", 1, 10, kNumber);
+        addNumbered(c, "frq_vn_qt", 1, 10, kNumber);
+        t.push_back({QStringLiteral("project"), c});
+    }
+    t.push_back({QStringLiteral("ssu_dtls"),
+                 {col("ssu_prjname", kText), col("ssu_module", kText), col("ssu_pe", kText50),
+                  col("ssu_nature", kText), col("ssu_nde", kNumber), col("ssu_ade", kNumber),
+                  col("ssu_cde", kNumber)}});
+    t.push_back({QStringLiteral("ssu_summary"),
+                 {col("ssu_prjname", kText), col("ssu_size", kNumber), col("ssu_req_name", QStringLiteral("VARCHAR(25)")),
+                  col("ssu_des_name", QStringLiteral("VARCHAR(25)")),
+                  col("ssu_const_name", QStringLiteral("VARCHAR(25)")),
+                  col("ssu_tst_name", QStringLiteral("VARCHAR(25)")), col("ssu_req_prod", kText),
+                  col("ssu_des_prod", kText), col("ssu_const_prod", kText), col("ssu_tst_prod", kText),
+                  col("ssu_time_unit", kText), col("ssu_tot_effort", kText), col("ssu_wtade", kNumber),
+                  col("ssu_wtcde", kNumber)}});
+    t.push_back({QStringLiteral("trqvn_companydetails"),
+                 {col("frq_vn_companyname", kText), col("frq_vn_address", kText)}});
+    t.push_back({QStringLiteral("kvt_labels"), {col("kvt_old_label", kText), col("kvt_new_label", kText)}});
+    t.push_back({QStringLiteral("trqvn_cost_items"),
+                 {col("frq_vn_cst_itm_id", kAutoKey), col("frq_vn_cst_itm_desc", kText50),
+                  col("frq_vn_cst_itm_utrt", kNumber)}});
+    {
+        std::vector<ColumnDef> c{col("frq_vn_project_id", kText)};
+        addNumbered(c, "frq_vn_cost", 1, 10, kText);
+        addNumbered(c, "frq_vn_utrt", 1, 10, kNumber);
+        addNumbered(c, "frq_vn_qt", 1, 10, kNumber);
+        addNumbered(c, "frq_vn_amt", 1, 10, kNumber);
+        addAll(c, {"frq_vn_pd_cost", "frq_vn_estime", "frq_vn_eff_cost", "frq_vn_tot_cost"}, kNumber);
+        t.push_back({QStringLiteral("Report_costing"), c});
+    }
+    t.push_back({QStringLiteral("trqvn_holidays"), {col("frq_vn_holiday", kDate)}});
+    {
+        std::vector<ColumnDef> c{col("frq_vn_project_id", kText)};
+        addAll(c,
+               {"frq_vn_kickoff", "frq_vn_reqs", "frq_vn_design", "frq_vn_const", "frq_vn_test", "frq_vn_docs",
+                "frq_vn_trg", "frq_vn_close"},
+               kSingle);
+        addAll(c, {"frq_vn_anals", "frq_vn_pgmrs"}, kNumber);
+        c.push_back(col("frq_vn_prj_stdt", kDate));
+        c.push_back(col("frq_vn_eff_pd", kText));
+        t.push_back({QStringLiteral("schedule"), c});
+    }
+    // The serial number keeps "table order" explicit on every engine.
+    t.push_back({QStringLiteral("trqvn_sched_master"),
+                 {col("frq_vn_sno", kWhole), col("frq_vn_task", kText), col("frq_vn_percentage", kNumber)}});
+    t.push_back({QStringLiteral("emptable"),
+                 {col("empid", kAutoKey), col("ename", QStringLiteral("VARCHAR(30)")),
+                  col("userid", QStringLiteral("VARCHAR(20)")), col("password", QStringLiteral("VARCHAR(20)")),
+                  col("empgroup", kText), col("designation", kText), col("location", kText),
+                  col("status", QStringLiteral("VARCHAR(1)")), col("cname", QStringLiteral("VARCHAR(30)"))}});
+    t.push_back({QStringLiteral("trqet_rp_effcmp"),
+                 {col("frqet_prjid", kText), col("frqet_phase", kText), col("frqet_est_effort", kNumber),
+                  col("frqet_act_effort", kNumber), col("frqet_variance", kNumber)}});
+    t.push_back({QStringLiteral("Trqvn_Task_master"),
+                 {col("frq_vn_Phase", kText), col("frq_vn_prjtype", kText), col("frq_vn_Task", kText)}});
+
+    // Tables of the other estimation tools sharing this file.
+    t.push_back({QStringLiteral("Report_ObjectPoints"),
+                 {col("projectid", kText), col("NewObjectPoints", kNumber), col("TotalObjectPoints", kNumber),
+                  col("Productivity", kNumber), col("EffortPerMonth", kNumber)}});
+    {
+        // Copied by position 2-26: an unset row number and the key come first.
+        std::vector<ColumnDef> c{col("frq_vn_recno", kAutoKey), col("projectid", kText)};
+        addAll(c,
+               {"EI_Simple",   "EI_Average",  "EI_Complex",  "EO_Simple",   "EO_Average",
+                "EO_Complex",  "EQ_Simple",   "EQ_Average",  "EQ_Complex",  "ILF_Simple",
+                "ILF_Average", "ILF_Complex", "EIF_Simple",  "EIF_Average", "EIF_Complex",
+                "T_UnAdjFP",   "TDI",         "VAF",         "T_AdjFP",     "Productivity",
+                "PerDays",     "PerMonths",   "LOC"},
+               kNumber);
+        addAll(c, {"Language", "Remarks"}, kText);
+        t.push_back({QStringLiteral("Report_FP"), c});
+    }
+    {
+        // Copied by position 1-14, key first.
+        std::vector<ColumnDef> c{col("Project_Id", kText)};
+        addAll(c,
+               {"UUCW", "UAW", "UUCP", "TFactor", "TCF", "EFactor", "ECF", "AUCP", "Productivity", "Effort_Req",
+                "Effort_Months", "Simple_UC", "Average_UC", "Complex_UC"},
+               kNumber);
+        t.push_back({QStringLiteral("Report_UseCase"), c});
+    }
+    {
+        std::vector<ColumnDef> c{col("frq_vn_project_id", kText), col("frq_vn_task_module", kText),
+                                 col("frq_vn_task_name", kText), col("frq_vn_phase_name", kText)};
+        addAll(c, {"frq_vn_optimistic", "frq_vn_mostlikely", "frq_vn_pessimistic", "frq_vn_average"}, kNumber);
+        t.push_back({QStringLiteral("trqvn_task_values"), c});
+    }
+    {
+        std::vector<ColumnDef> c{col("Projid", kText), col("frq_vn_mod_name", kText), col("frq_vn_cmp_name", kText),
+                                 col("frq_vn_cmp_type", kText)};
+        addAll(c, {"frq_min_loc", "frq_vn_lk_loc", "frq_vn_max_loc", "frq_vn_exp_loc"}, kNumber);
+        t.push_back({QStringLiteral("Trqvn_loc"), c});
+    }
+    {
+        std::vector<ColumnDef> c{col("frq_vn_prjno", kText), col("frq_vn_loc", kNumber),
+                                 col("frq_vn_prj_type", kText)};
+        addAll(c,
+               {"frq_vn_rsr", "frq_vn_ds", "frq_vn_pc", "frq_vn_etc", "frq_vn_msc", "frq_vn_vmv", "frq_vn_ctt",
+                "frq_vn_ac", "frq_vn_ae", "frq_vn_prc", "frq_vn_vmc", "frq_vn_le", "frq_vn_mpp", "frq_vn_st",
+                "frq_vn_dc"},
+               kNumber);
+        c.push_back(col("frq_vn_effort", kNumber));
+        t.push_back({QStringLiteral("Trqvn_cocomo1"), c});
+    }
+    {
+        // Copied by position 2-31: an unset row number and the key come first.
+        std::vector<ColumnDef> c{col("frq_vn_recno", kAutoKey), col("frq_vn_proj_id", kText),
+                                 col("frq_vn_module", kText), col("frq_vn_trans_name", kText),
+                                 col("frq_vn_trans_type", kText)};
+        addNumbered(c, "frq_vn_etr", 1, 10, kText);
+        addAll(c, {"frq_vn_idets", "frq_vn_odets"}, kText);
+        addAll(c,
+               {"frq_vn_input_desc", "frq_vn_output_desc", "frq_vn_entity_desc", "frq_vn_trigger",
+                "frq_vn_remarks", "frq_vn_status", "frq_vn_author", "frq_vn_entered_on", "frq_vn_reviewed_by",
+                "frq_vn_reviewed_on", "frq_vn_version", "frq_vn_source", "frq_vn_priority", "frq_vn_release",
+                "frq_vn_notes"},
+               kText);
+        t.push_back({QStringLiteral("trqvn_fpamk2"), c});
+    }
+    const std::initializer_list<const char*> influences{
+        "frq_vn_data_comm",  "frq_vn_distri_data_proc", "frq_vn_performance", "frq_vn_trans_rate",
+        "frq_vn_config",     "frq_vn_old",              "frq_vn_eue",         "frq_vn_ou",
+        "frq_vn_complex_proc", "frq_vn_reuse",          "frq_vn_inst_ease",   "frq_vn_ops_ease",
+        "frq_vn_multi_sites", "frq_vn_facil_chng",      "frq_vn_security",    "frq_vn_docs",
+        "frq_vn_third",      "frq_vn_usr_defs",         "frq_vn_other_apps",  "frq_vn_trg_needs"};
+    {
+        std::vector<ColumnDef> c{col("frq_vn_projectid", kText)};
+        addAll(c, influences, kNumber);
+        t.push_back({QStringLiteral("trqvn_tcaf"), c});
+    }
+    {
+        std::vector<ColumnDef> c{col("frq_vn_projid", kText)};
+        addAll(c, {"frq_vn_etrs", "frq_vn_idets", "frq_vn_odets"}, QStringLiteral("SMALLINT"));
+        c.push_back(col("frq_vn_prod", kNumber));
+        addAll(c, {"frq_vn_tcaf", "frq_vn_fpi", "frq_vn_pd"}, kSingle);
+        t.push_back({QStringLiteral("Report_fpa2"), c});
+    }
+    t.push_back({QStringLiteral("Trqvn_Obj"),
+                 {col("frq_vn_Prj_id", kText), col("frq_vn_obj_module", kText), col("frq_vn_obj_Name", kText),
+                  col("frq_vn_obj_type", kText), col("frq_vn_complexity", kText), col("frq_vn_reuse", kNumber)}});
+    t.push_back({QStringLiteral("trqvn_component"),
+                 {col("frq_vn_recno", kAutoKey), col("frq_vn_projectid", kText), col("frq_vn_comp_module", kText),
+                  col("frq_vn_comp_desc", kText), col("frq_vn_comp_type", kText),
+                  col("frq_vn_comp_complexity", kText)}});
+    {
+        std::vector<ColumnDef> c{col("frq_vn_projectid", kText)};
+        addAll(c,
+               {"frq_vn_data_comm", "frq_vn_distri_data_proc", "frq_vn_performance", "frq_vn_trans_rate",
+                "frq_vn_config", "frq_vn_old", "frq_vn_eue", "frq_vn_ou", "frq_vn_complex_proc", "frq_vn_reuse",
+                "frq_vn_inst_ease", "frq_vn_ops_ease", "frq_vn_multi_sites", "frq_vn_facil_chng"},
+               kNumber);
+        t.push_back({QStringLiteral("trqvn_VAF"), c});
+    }
+    {
+        std::vector<ColumnDef> c{col("frq_vn_project_id", kText), col("frq_vn_use_module", kText),
+                                 col("frq_vn_Usecase_Desc", kText), col("frq_vn_Usecase_Type", kText),
+                                 col("frq_vn_complexity", kText)};
+        addAll(c, {"frq_vn_actors_simple", "frq_vn_actors_average", "frq_vn_actors_complex", "frq_vn_productivity"},
+               kNumber);
+        t.push_back({QStringLiteral("trqvn_usecase_list"), c});
+    }
+    {
+        std::vector<ColumnDef> c{col("frq_vn_project_id", kText)};
+        addAll(c,
+               {"frq_vn_distri_sys", "frq_vn_resp_adj", "frq_vn_eue", "frq_vn_compl_proc", "frq_vn_reuse_code",
+                "frq_vn_easy_install", "frq_vn_easy_use", "frq_vn_portable", "frq_vn_easy_change",
+                "frq_vn_concurrent", "frq_vn_secuirity", "frq_vn_third_parties", "frq_vn_spl_training"},
+               kNumber);
+        t.push_back({QStringLiteral("trqvn_tf"), c});
+    }
+    {
+        std::vector<ColumnDef> c{col("frq_vn_project_id", kText)};
+        addAll(c,
+               {"frq_vn_rup", "frq_vn_app_exp", "frq_vn_ooe", "frq_vn_lac", "frq_vn_motivation",
+                "frq_vn_stable_req", "frq_vn_ptw", "frq_vn_dpl"},
+               kNumber);
+        t.push_back({QStringLiteral("trqvn_ef"), c});
+    }
+    return t;
+}
+
+std::vector<TableDef> reportTables() {
+    return {{QStringLiteral("Report_EstimationData"),
+             {col("frqvn_prjid", kText), col("frqvn_prjname", kText), col("frqvn_tech", kText),
+              col("frq_vn_equi_fp", kNumber), col("frqvn_size", kNumber), col("frqvn_pd", kNumber)}}};
+}
+
+QString createTables(QSqlDatabase& db, DatabaseFile file) {
+    QSqlQuery q(db);
+    for (const TableDef& table : schemaTables(file)) {
+        QStringList cols;
+        for (const ColumnDef& c : table.columns)
+            cols << c.name + QLatin1Char(' ') + c.type;
+        if (!q.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(table.name, cols.join(QStringLiteral(", ")))))
+            return q.lastError().text();
+    }
+    if (file == DatabaseFile::Main) {
+        if (!q.prepare(QStringLiteral(
+                "INSERT INTO trqvn_sched_master (frq_vn_sno, frq_vn_task, frq_vn_percentage) VALUES (?, ?, ?)")))
+            return q.lastError().text();
+        int sno = 1;
+        for (const ScheduleActivity& a : scheduleActivities()) {
+            q.addBindValue(sno++);
+            q.addBindValue(QString::fromUtf8(a.task));
+            q.addBindValue(a.percentage);
+            if (!q.exec())
+                return q.lastError().text();
+        }
+    }
+    return {};
+}
+
+QAtomicInt creationCounter;
+
+} // namespace
+
+const std::vector<TableDef>& schemaTables(DatabaseFile file) {
+    static const std::vector<TableDef> mainDb = mainTables();
+    static const std::vector<TableDef> reportsDb = reportTables();
+    return file == DatabaseFile::Main ? mainDb : reportsDb;
+}
+
+const std::vector<ScheduleActivity>& scheduleActivities() {
+    // 1 kick-off; 2-28 analysts; 29-50 programmers; 51-53 side by side; 54 close-out.
+    // Each share is of the Requirements Analysis duration.
+    static const std::vector<ScheduleActivity> activities{
+        {"Project Kick Off Meeting", 5},
+        {"Study of Existing System", 10},
+        {"Identify Stakeholders and Users", 5},
+        {"Plan Requirement Interviews", 5},
+        {"Conduct Requirement Interviews", 20},
+        {"Document Business Processes", 15},
+        {"Identify Functional Requirements", 15},
+        {"Identify Non-Functional Requirements", 10},
+        {"Define Data Requirements", 10},
+        {"Define Interface Requirements", 10},
+        {"Prepare Software Requirements Specification", 20},
+        {"Review Requirements with Client", 10},
+        {"Incorporate Review Comments", 5},
+        {"Requirements Sign Off", 5},
+        {"Define System Architecture", 15},
+        {"Select Technology and Tools", 5},
+        {"Design Database Logical Model", 15},
+        {"Design Database Physical Model", 10},
+        {"Design User Interface Standards", 10},
+        {"Design Screens and Navigation", 15},
+        {"Design Reports and Outputs", 10},
+        {"Design Interfaces with Other Systems", 10},
+        {"Design Security and Access Control", 5},
+        {"Prepare Detailed Program Specifications", 20},
+        {"Prepare Unit Test Plans", 10},
+        {"Prepare System Test Plan", 10},
+        {"Design Review", 10},
+        {"Design Sign Off", 5},
+        {"Set Up Development Environment", 10},
+        {"Create Database Objects", 15},
+        {"Develop Common Libraries", 20},
+        {"Develop Security Module", 20},
+        {"Develop Master Data Screens", 30},
+        {"Develop Transaction Screens", 40},
+        {"Develop Business Rules", 35},
+        {"Develop Batch Processes", 25},
+        {"Develop Reports", 30},
+        {"Develop Interfaces", 25},
+        {"Develop Data Migration Programs", 20},
+        {"Unit Test Master Data Screens", 15},
+        {"Unit Test Transaction Screens", 20},
+        {"Unit Test Business Rules", 15},
+        {"Unit Test Batch Processes", 10},
+        {"Unit Test Reports", 10},
+        {"Unit Test Interfaces", 10},
+        {"Code Review", 15},
+        {"Fix Code Review Findings", 10},
+        {"Build and Release Management", 5},
+        {"Prepare Test Data", 10},
+        {"Construction Sign Off", 5},
+        {"Integration and System Testing", 40},
+        {"Documentation", 25},
+        {"User Training", 20},
+        {"Project Close Out", 5},
+    };
+    return activities;
+}
+
+QString createDatabaseFile(const QString& path, DatabaseFile file) {
+    if (QFileInfo::exists(path))
+        return QStringLiteral("%1 already exists").arg(path);
+    // Built under a temporary name and moved into place, so a failure never leaves half a database.
+    const QString partial = path + QStringLiteral(".partial");
+    QFile::remove(partial);
+    const QString name = QStringLiteral("quorva_init_%1").arg(creationCounter.fetchAndAddRelaxed(1));
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(partial);
+        if (!db.open()) {
+            error = db.lastError().text();
+        } else {
+            db.transaction();
+            error = createTables(db, file);
+            if (error.isEmpty() && !db.commit())
+                error = db.lastError().text();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (error.isEmpty() && !QFile::rename(partial, path))
+        error = QStringLiteral("cannot create %1").arg(path);
+    if (!error.isEmpty())
+        QFile::remove(partial);
+    return error;
+}
+
+InitResult initDatabases(const QString& dir, bool missingOnly) {
+    InitResult result;
+    const QDir folder(dir);
+    if (!folder.exists() && !QDir().mkpath(dir)) {
+        result.message = QStringLiteral("cannot create the folder %1").arg(dir);
+        return result;
+    }
+    const std::pair<QString, DatabaseFile> files[] = {{QStringLiteral("kvtmain.db"), DatabaseFile::Main},
+                                                       {QStringLiteral("kvtreps.db"), DatabaseFile::Reports}};
+    QStringList existing;
+    for (const auto& [fileName, kind] : files)
+        if (QFileInfo::exists(folder.filePath(fileName)))
+            existing << folder.filePath(fileName);
+    if (!missingOnly && !existing.isEmpty()) {
+        result.message = QStringLiteral("%1 already exists; nothing was changed").arg(existing.join(QStringLiteral(", ")));
+        return result;
+    }
+    for (const auto& [fileName, kind] : files) {
+        const QString path = folder.filePath(fileName);
+        if (QFileInfo::exists(path))
+            continue;
+        const QString error = createDatabaseFile(path, kind);
+        if (!error.isEmpty()) {
+            result.message = error;
+            return result;
+        }
+        result.created << path;
+    }
+    result.ok = true;
+    return result;
+}
+
+} // namespace quorva

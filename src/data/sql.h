@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <stdexcept>
+
+namespace quorva {
+
+// A database statement failed; what() carries the database's own text for the user.
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    QString text() const { return QString::fromStdString(what()); }
+};
+
+// Prepares `sql`, binds `values` positionally and runs it; throws DbError on failure.
+QSqlQuery runQuery(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
+
+// Rolls back on scope exit unless commit() was reached, so a user action writes all or nothing.
+class Transaction {
+public:
+    explicit Transaction(QSqlDatabase db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    QSqlDatabase db_;
+    bool done_ = false;
+};
+
+// A text column as the program shows it: null reads as the empty text.
+inline QString textOf(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
+// A number column as the program reads it: null and non-numbers read as 0.
+double numberOf(const QVariant& v);
+
+} // namespace quorva

@@ -1,0 +1,1 @@
+// Computations and stores are added per subsystem.

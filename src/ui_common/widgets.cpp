@@ -1,0 +1,102 @@
+#include "widgets.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+
+namespace quorva {
+
+void ComboTarget::clear() { combo_->clear(); }
+void ComboTarget::addItem(const QString& text) { combo_->addItem(text); }
+void ListWidgetTarget::clear() { list_->clear(); }
+void ListWidgetTarget::addItem(const QString& text) { list_->addItem(text); }
+
+namespace {
+
+class KeyFilter : public QObject {
+public:
+    KeyFilter(QLineEdit* edit, KeyRule rule) : QObject(edit), edit_(edit), rule_(rule) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != edit_ || event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        if (text.isEmpty() || key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            return false; // navigation, editing keys and shortcuts
+        const QChar c = text.at(0);
+        if (c.unicode() < 32 || c.unicode() == 127)
+            return false; // Backspace, Tab, Enter and other control characters
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            return false;
+        if (rule_ == KeyRule::DigitsAndOnePoint && c == QLatin1Char('.') && !edit_->text().contains(c))
+            return false;
+        return true;
+    }
+
+private:
+    QLineEdit* edit_;
+    KeyRule rule_;
+};
+
+class FocusWatcher : public QObject {
+public:
+    FocusWatcher(QWidget* widget, QObject* context, QEvent::Type type, std::function<void()> handler)
+        : QObject(context), widget_(widget), type_(type), handler_(std::move(handler)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == widget_ && event->type() == type_)
+            handler_();
+        return false;
+    }
+
+private:
+    QPointer<QWidget> widget_;
+    QEvent::Type type_;
+    std::function<void()> handler_;
+};
+
+void selectOnFocus(QLineEdit* edit, bool trimmed) {
+    onFocusIn(edit, edit, [edit, trimmed] {
+        // Deferred: a mouse click that brought the focus would otherwise place the caret over the selection.
+        QPointer<QLineEdit> guard(edit);
+        QTimer::singleShot(0, edit, [guard, trimmed] {
+            if (guard && guard->hasFocus())
+                guard->setSelection(0, int(trimmed ? guard->text().trimmed().size() : guard->text().size()));
+        });
+    });
+}
+
+} // namespace
+
+void installKeyFilter(QLineEdit* edit, KeyRule rule) { edit->installEventFilter(new KeyFilter(edit, rule)); }
+
+void selectTrimmedOnFocus(QLineEdit* edit) { selectOnFocus(edit, true); }
+void selectAllOnFocus(QLineEdit* edit) { selectOnFocus(edit, false); }
+
+void onFocusOut(QWidget* widget, QObject* context, std::function<void()> handler) {
+    widget->installEventFilter(new FocusWatcher(widget, context, QEvent::FocusOut, std::move(handler)));
+}
+
+void onFocusIn(QWidget* widget, QObject* context, std::function<void()> handler) {
+    widget->installEventFilter(new FocusWatcher(widget, context, QEvent::FocusIn, std::move(handler)));
+}
+
+BusyCursor::BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+BusyCursor::~BusyCursor() { QApplication::restoreOverrideCursor(); }
+
+int twipsToPixels(int twips) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpi = screen ? screen->logicalDotsPerInchX() : 96.0;
+    return int(twips * dpi / 1440.0 + 0.5);
+}
+
+} // namespace quorva

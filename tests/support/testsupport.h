@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/appcontext.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <deque>
+
+namespace quorva::test {
+
+// Records every message and answers questions from a queue (No when the queue is empty).
+class ScriptedPrompter : public Prompter {
+public:
+    struct Message {
+        QString text;
+        QString title;
+        Icon icon;
+        bool question;
+    };
+    QList<Message> messages;
+    std::deque<Answer> answers;
+
+    void inform(const QString& text, const QString& title, Icon icon) override;
+    Answer ask(const QString& text, const QString& title, Buttons buttons, Icon icon) override;
+
+    QString lastText() const { return messages.isEmpty() ? QString() : messages.last().text; }
+    QStringList texts() const;
+    void clear() { messages.clear(); }
+};
+
+// A temporary program folder with fresh databases made by the product's own init, and a context
+// with a pinned date, scripted answers and a recorded program end.
+class Fixture {
+public:
+    explicit Fixture(bool withDatabases = true, QDate today = QDate(2026, 12, 12));
+    ~Fixture();
+
+    AppContext ctx;
+    ScriptedPrompter prompter;
+    QList<int> endCodes; // what "end the program" was asked with
+
+    QString dir() const { return dir_.path(); }
+    // A direct connection for arranging and checking rows.
+    QSqlDatabase db();
+    // Runs a statement with bound values; fails the test on error.
+    void exec(const QString& sql, const QVariantList& values = {});
+    QVariant scalar(const QString& sql, const QVariantList& values = {});
+    int count(const QString& table);
+
+private:
+    QTemporaryDir dir_;
+    QString connectionName_;
+};
+
+} // namespace quorva::test

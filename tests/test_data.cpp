@@ -1,0 +1,207 @@
+#include "data/connection.h"
+#include "data/labels.h"
+#include "data/schema.h"
+#include "support/testsupport.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+
+using namespace quorva;
+using quorva::test::Fixture;
+
+class TestData : public QObject {
+    Q_OBJECT
+
+private slots:
+    void opensExistingDatabase() {
+        Fixture f;
+        Timeconnectionclass holder(f.ctx);
+        QVERIFY(!holder.isOpen());
+        QVERIFY(holder.openIfClosed());
+        QVERIFY(holder.isOpen());
+        QVERIFY(f.prompter.messages.isEmpty());
+        QVERIFY(f.endCodes.isEmpty());
+    }
+
+    void conopenReopensAnOpenConnection() {
+        Fixture f;
+        Timeconnectionclass holder(f.ctx);
+        QVERIFY(holder.Conopen());
+        const QString name = holder.cn().connectionName();
+        QVERIFY(holder.Conopen());
+        QVERIFY(holder.isOpen());
+        QCOMPARE(holder.cn().connectionName(), name);
+        holder.release();
+        QVERIFY(!holder.isOpen());
+        QVERIFY(holder.openIfClosed()); // a fresh connection after release
+    }
+
+    void failedOpen_data() {
+        QTest::addColumn<QByteArray>("content"); // empty with `missing` = no file at all
+        QTest::addColumn<bool>("missing");
+        QTest::newRow("missing") << QByteArray() << true;
+        QTest::newRow("empty file") << QByteArray() << false;
+        QTest::newRow("not a database") << QByteArray("hello, this is text and no database at all") << false;
+        QTest::newRow("truncated") << QByteArray() << false; // filled below from a real database
+    }
+    void failedOpen() {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, missing);
+        Fixture f(false);
+        if (QByteArray(QTest::currentDataTag()) == "truncated") {
+            Fixture source;
+            QFile real(source.ctx.mainDatabasePath());
+            QVERIFY(real.open(QIODevice::ReadOnly));
+            content = real.read(1024 + 100); // header page and a piece of the next
+        }
+        if (!missing) {
+            QFile file(f.ctx.mainDatabasePath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        {
+            Timeconnectionclass main(f.ctx);
+            QVERIFY(!main.Conopen());
+        }
+        QCOMPARE(f.endCodes, QList<int>{1});
+        QCOMPARE(f.prompter.messages.size(), 1);
+        QCOMPARE(f.prompter.messages[0].text, Timeconnectionclass::failedOpenMessage());
+        QCOMPARE(f.prompter.messages[0].title, QStringLiteral("Information"));
+        QVERIFY(f.prompter.messages[0].icon == Prompter::Icon::Information);
+        // Nothing is created or changed in place of the file.
+        if (missing) {
+            QVERIFY(!QFile::exists(f.ctx.mainDatabasePath()));
+        } else {
+            QFile file(f.ctx.mainDatabasePath());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), content);
+        }
+    }
+
+    void reportsDatabaseFailureLetsTheProgramGoOn() {
+        Fixture f;
+        QFile::remove(f.ctx.reportsDatabasePath());
+        AccessClass reports(f.ctx);
+        QVERIFY(!reports.openIfClosed());
+        QVERIFY(f.endCodes.isEmpty());
+        QCOMPARE(f.prompter.lastText(), AccessClass::failedOpenMessage());
+        QVERIFY(!QFile::exists(f.ctx.reportsDatabasePath()));
+    }
+
+    void listFills() {
+        Fixture f;
+        Timeconnectionclass holder(f.ctx);
+        QVERIFY(holder.openIfClosed());
+        StringListTarget list;
+        QVERIFY(holder.projectnames_list(list, QStringLiteral("N")));
+        QCOMPARE(list.items, QStringList());
+        QVERIFY(holder.projectnames_list(list, QString()));
+        QCOMPARE(list.items, QStringList{QStringLiteral("Add New")});
+
+        f.exec(QStringLiteral("insert into project (frq_vn_project_id, frq_vn_project_name) values (?, ?)"),
+               {QStringLiteral("P2"), QStringLiteral("Zeta")});
+        f.exec(QStringLiteral("insert into project (frq_vn_project_id, frq_vn_project_name) values (?, ?)"),
+               {QStringLiteral("P1"), QStringLiteral("Alpha")});
+        QVERIFY(holder.projectnames_list(list, QStringLiteral("N")));
+        QCOMPARE(list.items, (QStringList{QStringLiteral("Zeta"), QStringLiteral("Alpha")})); // unsorted
+        QVERIFY(holder.projectid(list, QString()));
+        QCOMPARE(list.items, (QStringList{QStringLiteral("P2"), QStringLiteral("P1")}));
+
+        const QString insert =
+            QStringLiteral("insert into Trqvn_Task_master (frq_vn_Phase, frq_vn_prjtype, frq_vn_Task) values (?, ?, ?)");
+        f.exec(insert, {QStringLiteral("Design"), QStringLiteral("SDP"), QStringLiteral("Draw")});
+        f.exec(insert, {QString(), QStringLiteral("SDP"), QString()});
+        f.exec(insert, {QStringLiteral(""), QStringLiteral("SDP"), QStringLiteral("")});
+        f.exec(insert, {QStringLiteral("Design"), QStringLiteral("SDP"), QStringLiteral("Review")});
+        f.exec(insert, {QStringLiteral("Audit"), QStringLiteral("QMP"), QStringLiteral("Check")});
+        QVERIFY(holder.Phasenames(list, QString()));
+        QCOMPARE(list.items, QStringList{QStringLiteral("Design")});
+        QVERIFY(holder.Tasknames(list, QString()));
+        QCOMPARE(list.items, (QStringList{QStringLiteral("Add New"), QStringLiteral("Draw"), QStringLiteral("Review"),
+                                          QStringLiteral("Check")}));
+        QVERIFY(holder.Tasknames(list, QStringLiteral("N")));
+        QCOMPARE(list.items.size(), 3);
+        QVERIFY(f.prompter.messages.isEmpty());
+    }
+
+    void listFillErrorIsReported() {
+        Fixture f;
+        Timeconnectionclass holder(f.ctx);
+        QVERIFY(holder.openIfClosed());
+        f.exec(QStringLiteral("drop table Trqvn_Task_master"));
+        StringListTarget list;
+        list.items = {QStringLiteral("kept")};
+        QVERIFY(!holder.Tasknames(list, QString()));
+        QCOMPARE(f.prompter.messages.size(), 1);
+        QVERIFY(f.prompter.lastText().contains(QStringLiteral("Trqvn_Task_master")));
+        QCOMPARE(f.prompter.messages[0].title, QStringLiteral("Quorva"));
+        QCOMPARE(list.items, QStringList{QStringLiteral("kept")});
+    }
+
+    void labelLookupTakesOddTextLiterally() {
+        Fixture f;
+        const QString odd = QStringLiteral("It's \"&Quoted\" ' or 1=1 --");
+        const QString longText(255, QLatin1Char('x'));
+        f.exec(QStringLiteral("insert into kvt_labels values (?, ?)"), {odd, QStringLiteral("Odd")});
+        f.exec(QStringLiteral("insert into kvt_labels values (?, ?)"), {QStringLiteral("Blank"), QStringLiteral("")});
+        f.exec(QStringLiteral("insert into kvt_labels values (?, ?)"), {QStringLiteral("Null"), QVariant()});
+        f.exec(QStringLiteral("insert into kvt_labels values (?, ?)"), {QStringLiteral("Long"), longText});
+        Timeconnectionclass holder(f.ctx);
+        QVERIFY(holder.openIfClosed());
+        QCOMPARE(lookupLabel(holder.cn(), odd), std::optional<QString>(QStringLiteral("Odd")));
+        QCOMPARE(lookupLabel(holder.cn(), QStringLiteral("Long")), std::optional<QString>(longText));
+        QVERIFY(!lookupLabel(holder.cn(), QStringLiteral("Blank")));
+        QVERIFY(!lookupLabel(holder.cn(), QStringLiteral("Null")));
+        QVERIFY(!lookupLabel(holder.cn(), QStringLiteral("' or '1'='1")));
+    }
+
+    void schemaKeepsPositionsOthersRelyOn() {
+        Fixture f;
+        auto columns = [&](const QString& table) {
+            QStringList names;
+            QSqlQuery q(f.db());
+            q.exec(QStringLiteral("select * from ") + table + QStringLiteral(" where 1=0"));
+            const QSqlRecord rec = q.record();
+            for (int i = 0; i < rec.count(); ++i)
+                names << rec.fieldName(i);
+            return names;
+        };
+        const QStringList project = columns(QStringLiteral("project"));
+        QCOMPARE(project.mid(0, 6), (QStringList{"frq_vn_project_id", "frq_vn_project_name", "frq_vn_project_type",
+                                                 "frq_vn_project_incharge", "frq_vn_project_start_date",
+                                                 "frq_vn_project_end_date"}));
+        QCOMPARE(project.at(9), QStringLiteral("frq_vn_estime"));
+        QCOMPARE(columns(QStringLiteral("trqvn_companydetails")).at(0), QStringLiteral("frq_vn_companyname"));
+        QCOMPARE(columns(QStringLiteral("trqvn_cost_items")).at(1), QStringLiteral("frq_vn_cst_itm_desc"));
+        // Tables copied by position: the copied range holds data columns, the key lies outside it.
+        struct ByPosition {
+            const char* table;
+            const char* key;
+            int from, to;
+            QStringList mustHold;
+        };
+        const ByPosition tables[] = {
+            {"Report_FP", "projectid", 2, 26, {"T_AdjFP", "PerDays"}},
+            {"Report_UseCase", "Project_Id", 1, 14, {"AUCP", "Effort_Req"}},
+            {"trqvn_fpamk2", "frq_vn_proj_id", 2, 31, {"frq_vn_etr1", "frq_vn_etr10", "frq_vn_idets", "frq_vn_odets"}},
+            {"Report_fpa2", "frq_vn_projid", 1, 7, {"frq_vn_etrs", "frq_vn_idets", "frq_vn_odets", "frq_vn_prod",
+                                                    "frq_vn_tcaf", "frq_vn_fpi", "frq_vn_pd"}},
+            {"trqvn_tcaf", "frq_vn_projectid", 1, 20, {"frq_vn_data_comm", "frq_vn_trg_needs", "frq_vn_security"}},
+        };
+        for (const ByPosition& t : tables) {
+            const QStringList cols = columns(QString::fromLatin1(t.table));
+            QVERIFY2(cols.size() == t.to + 1, t.table);
+            const QStringList copied = cols.mid(t.from, t.to - t.from + 1);
+            QVERIFY2(!copied.contains(QString::fromLatin1(t.key)) && cols.contains(QString::fromLatin1(t.key)), t.table);
+            for (const QString& c : t.mustHold)
+                QVERIFY2(copied.contains(c), qPrintable(QString::fromLatin1(t.table) + QLatin1Char(' ') + c));
+        }
+        QCOMPARE(f.count(QStringLiteral("trqvn_sched_master")), 54);
+        QCOMPARE(f.count(QStringLiteral("kvt_labels")), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestData)
+#include "test_data.moc"
