@@ -1,5 +1,7 @@
 #include "mdi_timesheet.h"
 
+#include "admin/frm_companydetails.h"
+#include "admin/mainform.h"
 #include "frm_about.h"
 #include "frmsplash.h"
 #include "helpwindow.h"
@@ -193,7 +195,8 @@ void MDI_TimeSheet::updateClock() {
 }
 
 void MDI_TimeSheet::registerChildren() {
-    // Each child window registers its factory here as it is built.
+    children_[QStringLiteral("MainForm")] = {[this] { return new MainForm(ctx_); }, true};
+    children_[QStringLiteral("Frm_CompanyDetails")] = {[this] { return new Frm_CompanyDetails(ctx_); }, false};
 }
 
 QWidget* MDI_TimeSheet::child(const QString& name) const {
@@ -225,10 +228,14 @@ QWidget* MDI_TimeSheet::showChild(const QString& name) {
     sub->setWindowIcon(windowIcon());
     connect(widget, &QWidget::windowTitleChanged, this, [this] { updateTitle(); });
     connect(sub, &QMdiSubWindow::windowStateChanged, this, [this] { updateTitle(); });
-    if (spec->maximized)
+    if (spec->maximized) {
         sub->showMaximized();
-    else
+    } else {
+        // Small fixed windows: a title and a close box, no minimise or maximise.
+        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
         sub->show();
+    }
     mdi_->setActiveSubWindow(sub);
     updateTitle();
     return widget;

@@ -1,7 +1,15 @@
 #include "commands.h"
 
 #include "core/appcontext.h"
+#include "admin/projectstore.h"
+#include "core/numbers.h"
+#include "data/connection.h"
 #include "data/schema.h"
+#include "data/sql.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <QCoreApplication>
 
@@ -12,13 +20,17 @@ namespace {
 const char* const kUsage =
     "usage: quorva-cli [--data-dir DIR] COMMAND\n"
     "commands:\n"
-    "  init                     create kvtmain.db and kvtreps.db with their tables and seed data\n";
+    "  init                     create kvtmain.db and kvtreps.db with their tables and seed data\n"
+    "  projects [--json]        list the project register, sorted by name\n";
 
 // Messages go to stderr; questions are not asked headless, the safe answer is taken.
 class StreamPrompter : public Prompter {
 public:
     explicit StreamPrompter(QTextStream& err) : err_(err) {}
     void inform(const QString& text, const QString& title, Icon) override {
+        // The connection holder has already written a failed open to stderr, with its reason.
+        if (text == Timeconnectionclass::failedOpenMessage())
+            return;
         err_ << title << ": " << text << Qt::endl;
     }
     Answer ask(const QString& text, const QString& title, Buttons, Icon) override {
@@ -39,6 +51,43 @@ int initCommand(const QString& dir, const QStringList& args, QTextStream& out, Q
     }
     for (const QString& path : result.created)
         out << "created " << path << Qt::endl;
+    return 0;
+}
+
+QJsonValue jsonDate(const QDate& d) { return d.isValid() ? QJsonValue(d.toString(Qt::ISODate)) : QJsonValue(); }
+
+int projectsCommand(AppContext& ctx, const QStringList& args, QTextStream& out, QTextStream& err) {
+    Timeconnectionclass connection(ctx);
+    if (!connection.openIfClosed())
+        return 1;
+    QList<ProjectHeader> projects;
+    try {
+        projects = ProjectStore::listByName(connection.cn());
+    } catch (const DbError& e) {
+        err << "quorva-cli projects: " << e.text() << Qt::endl;
+        return 1;
+    }
+    if (args.contains(QStringLiteral("--json"))) {
+        QJsonArray rows;
+        for (const ProjectHeader& p : projects) {
+            rows.append(QJsonObject{{QStringLiteral("id"), p.id},
+                                    {QStringLiteral("name"), p.name},
+                                    {QStringLiteral("type"), p.type},
+                                    {QStringLiteral("leader"), p.incharge},
+                                    {QStringLiteral("start"), jsonDate(p.start)},
+                                    {QStringLiteral("end"), jsonDate(p.end)},
+                                    {QStringLiteral("estimate"), numberOf(p.estimate)},
+                                    {QStringLiteral("technique"), p.technique}});
+        }
+        out << QJsonDocument(rows).toJson(QJsonDocument::Indented);
+        return 0;
+    }
+    for (const ProjectHeader& p : projects) {
+        out << QStringList{p.id, p.name, p.type, p.incharge, p.start.toString(Qt::ISODate),
+                           p.end.toString(Qt::ISODate), generalText(numberOf(p.estimate)), p.technique}
+                   .join(QLatin1Char('\t'))
+            << '\n';
+    }
     return 0;
 }
 
@@ -70,10 +119,12 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     ctx.programDir = dir;
     ctx.today = [] { return QDate::currentDate(); };
     ctx.prompter = &prompter;
-    ctx.endProgram = [](int) {};
+    ctx.endProgram = [](int) {}; // a failed open is reported and the command returns non-zero
 
     if (command == QLatin1String("init"))
         return initCommand(dir, args, out, err);
+    if (command == QLatin1String("projects"))
+        return projectsCommand(ctx, args, out, err);
     err << "quorva-cli: unknown command " << command << "\n" << kUsage;
     return 2;
 }

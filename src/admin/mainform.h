@@ -1,0 +1,78 @@
+#pragma once
+
+#include "admin/projectstore.h"
+#include "core/appcontext.h"
+#include "data/connection.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace quorva {
+
+// The administration window: the project register on its only visible tab.
+class MainForm : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class FrameState { NewProject, ExistingProject };
+
+    explicit MainForm(AppContext& ctx, QWidget* parent = nullptr);
+
+    FrameState frameState() const { return state_; }
+    // The tooltip a project type code gives its field; empty for an unknown code.
+    static QString typeTooltip(const QString& code);
+
+    // User operations, also reachable from tests.
+    void chooseProjectId(int index);
+    void chooseProjectType(int index);
+    void clickRow(QTreeWidgetItem* item);
+    void save();
+    void refreshProjects();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildUi();
+    void fillIdList();
+    void fillProjectList();
+    void fillHiddenLists();
+    void enterNewState();
+    void enterExistingState(const QString& id);
+    void setEditable(bool editable);
+    bool checkLength(QWidget* field, const QString& text, const QString& title);
+    void selectIn(QComboBox* combo, const QString& value);
+    void fail(const QString& text, const QString& title, QWidget* focus);
+    void reportDbError(const QString& text);
+
+    AppContext& ctx_;
+    Timeconnectionclass connection_;
+    FrameState state_ = FrameState::NewProject;
+
+    QTabWidget* SSTab1 = nullptr;
+    QTreeWidget* lstprj = nullptr;
+    QGroupBox* Frame3 = nullptr;
+    QComboBox* txtprjid = nullptr;
+    QLineEdit* txtprjname = nullptr;
+    QComboBox* cmbprjtype = nullptr;
+    QComboBox* cmb_tech = nullptr;
+    QDateEdit* DTPicker6 = nullptr;
+    QDateEdit* DTPicker7 = nullptr;
+    QLineEdit* txtest = nullptr;
+    QPushButton* cmdprjsave = nullptr;
+    QComboBox* cmbprjin = nullptr;
+    QComboBox* cmb_PM = nullptr;
+    QComboBox* cmb_GL = nullptr;
+};
+
+} // namespace quorva

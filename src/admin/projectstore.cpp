@@ -1,0 +1,137 @@
+#include "projectstore.h"
+
+#include "core/numbers.h"
+#include "data/sql.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <limits>
+
+namespace quorva {
+
+QDate dateOf(const QVariant& value) {
+    if (value.isNull())
+        return {};
+    if (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime)
+        return value.toDate();
+    const QString text = value.toString().trimmed();
+    QDate date = QDate::fromString(text.left(10), Qt::ISODate);
+    return date;
+}
+
+namespace {
+
+ProjectHeader headerFrom(const QSqlQuery& q) {
+    const QSqlRecord r = q.record();
+    ProjectHeader h;
+    h.id = textOf(r.value(QStringLiteral("frq_vn_project_id")));
+    h.name = textOf(r.value(QStringLiteral("frq_vn_project_name")));
+    h.type = textOf(r.value(QStringLiteral("frq_vn_project_type")));
+    h.incharge = textOf(r.value(QStringLiteral("frq_vn_project_incharge")));
+    h.start = dateOf(r.value(QStringLiteral("frq_vn_project_start_date")));
+    h.end = dateOf(r.value(QStringLiteral("frq_vn_project_end_date")));
+    h.groupLeader = textOf(r.value(QStringLiteral("frq_et_gl")));
+    h.manager = textOf(r.value(QStringLiteral("frq_et_pm")));
+    h.technique = textOf(r.value(QStringLiteral("frq_et_est_tech")));
+    h.estimate = r.value(QStringLiteral("frq_vn_estime"));
+    return h;
+}
+
+QVariant dateValue(const QDate& d) { return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant(); }
+
+} // namespace
+
+namespace ProjectStore {
+
+QList<ProjectHeader> listByName(const QSqlDatabase& db) {
+    QSqlQuery q = runQuery(db, QStringLiteral("select * from project order by frq_vn_project_name"));
+    QList<ProjectHeader> list;
+    while (q.next())
+        list.append(headerFrom(q));
+    return list;
+}
+
+QStringList ids(const QSqlDatabase& db) {
+    QSqlQuery q = runQuery(db, QStringLiteral("select frq_vn_project_id from project"));
+    QStringList list;
+    while (q.next())
+        list << textOf(q.value(0));
+    return list;
+}
+
+std::optional<ProjectHeader> findById(const QSqlDatabase& db, const QString& id) {
+    QSqlQuery q = runQuery(db, QStringLiteral("select * from project where frq_vn_project_id = ?"), {id});
+    if (!q.next())
+        return std::nullopt;
+    return headerFrom(q);
+}
+
+std::optional<ProjectHeader> findByName(const QSqlDatabase& db, const QString& name) {
+    QSqlQuery q = runQuery(db, QStringLiteral("select * from project where frq_vn_project_name = ?"), {name});
+    if (!q.next())
+        return std::nullopt;
+    return headerFrom(q);
+}
+
+QStringList employees(const QSqlDatabase& db, EmployeeRole role) {
+    QString sql;
+    switch (role) {
+    case EmployeeRole::ProjectLeader:
+        sql = QStringLiteral("select ename from emptable where empgroup = 'Project Leader' and status <> 'D'");
+        break;
+    case EmployeeRole::ProjectManager:
+        sql = QStringLiteral("select ename from emptable where empgroup = 'Project Manager'");
+        break;
+    case EmployeeRole::GroupLeader:
+        sql = QStringLiteral("select ename from emptable where empgroup = 'Group Leader'");
+        break;
+    }
+    QSqlQuery q = runQuery(db, sql);
+    QStringList names;
+    while (q.next())
+        names << textOf(q.value(0));
+    return names;
+}
+
+bool save(const QSqlDatabase& db, const ProjectHeader& h) {
+    Transaction tx(db);
+    QSqlQuery found = runQuery(db, QStringLiteral("select count(*) from project where frq_vn_project_id = ?"), {h.id});
+    const bool exists = found.next() && found.value(0).toInt() > 0;
+    const QVariantList values{h.name,           h.type,      h.incharge,  dateValue(h.start), dateValue(h.end),
+                              h.groupLeader,    h.manager,   h.technique, h.estimate,         h.id};
+    if (exists) {
+        runQuery(db,
+                 QStringLiteral("update project set frq_vn_project_name = ?, frq_vn_project_type = ?, "
+                                "frq_vn_project_incharge = ?, frq_vn_project_start_date = ?, "
+                                "frq_vn_project_end_date = ?, frq_et_gl = ?, frq_et_pm = ?, frq_et_est_tech = ?, "
+                                "frq_vn_estime = ? where frq_vn_project_id = ?"),
+                 values);
+    } else {
+        runQuery(db,
+                 QStringLiteral("insert into project (frq_vn_project_name, frq_vn_project_type, "
+                                "frq_vn_project_incharge, frq_vn_project_start_date, frq_vn_project_end_date, "
+                                "frq_et_gl, frq_et_pm, frq_et_est_tech, frq_vn_estime, frq_vn_project_id) "
+                                "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                 values);
+    }
+    tx.commit();
+    return !exists;
+}
+
+} // namespace ProjectStore
+
+std::optional<double> parseEstimatedHours(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return 0.0;
+    bool ok = false;
+    const double value = trimmed.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    const double whole = roundHalfEven(value, 0);
+    if (whole < std::numeric_limits<qint16>::min() || whole > std::numeric_limits<qint16>::max())
+        return std::nullopt;
+    return value;
+}
+
+} // namespace quorva

@@ -1,1 +1,0 @@
-// Computations and stores are added per subsystem.
