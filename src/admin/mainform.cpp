@@ -192,14 +192,17 @@ void MainForm::buildUi() {
     auto* frameLayout = new QVBoxLayout(Frame3);
     frameLayout->addLayout(form);
     frameLayout->addLayout(buttons);
-    frameLayout->addStretch();
 
     auto* listColumn = new QVBoxLayout;
     listColumn->addWidget(existing);
     listColumn->addWidget(lstprj, 1);
     auto* body = new QHBoxLayout;
     body->addLayout(listColumn, 3);
-    body->addWidget(Frame3, 2);
+    auto* frameColumn = new QVBoxLayout;
+    frameColumn->addSpacing(existing->sizeHint().height());
+    frameColumn->addWidget(Frame3);
+    frameColumn->addStretch();
+    body->addLayout(frameColumn, 2);
     auto* tabLayout = new QVBoxLayout(projects);
     tabLayout->addWidget(heading);
     tabLayout->addLayout(body, 1);
@@ -289,6 +292,12 @@ void MainForm::fillProjectList() {
             item->setText(ColEnd, dateText(p.end));
             item->setData(ColEnd, Qt::UserRole, p.end);
             item->setText(ColEstimate, estimateText(p.estimate));
+        }
+        // The designed widths are a minimum; a column never hides its longest text.
+        const int widths[] = {1050, 1300, 1250, 1900, 1150, 1150, 1525};
+        for (int c = 0; c < 7; ++c) {
+            lstprj->resizeColumnToContents(c);
+            lstprj->setColumnWidth(c, std::max(twipsToPixels(widths[c]), lstprj->columnWidth(c) + 8));
         }
     } catch (const DbError& e) {
         reportDbError(e.text());

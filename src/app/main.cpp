@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QScreen>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -30,11 +31,17 @@ int main(int argc, char* argv[]) {
     std::unique_ptr<quorva::MDI_TimeSheet> mainWindow;
     QObject::connect(&splash, &quorva::frmSplash::finished, [&] {
         mainWindow = std::make_unique<quorva::MDI_TimeSheet>(ctx);
+        // Without a window manager "maximised" means nothing; fill the screen anyway.
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            mainWindow->setGeometry(screen->availableGeometry());
         mainWindow->showMaximized();
         mainWindow->load();
     });
     if (!splash.load())
         return 1;
+    splash.adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        splash.move(screen->availableGeometry().center() - splash.rect().center());
     splash.show();
     return QApplication::exec();
 }

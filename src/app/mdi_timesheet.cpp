@@ -2,6 +2,8 @@
 
 #include "admin/frm_companydetails.h"
 #include "admin/mainform.h"
+#include "estimation/frm_estimationdialog.h"
+#include "estimation/frm_ssu.h"
 #include "frm_about.h"
 #include "frmsplash.h"
 #include "helpwindow.h"
@@ -196,6 +198,16 @@ void MDI_TimeSheet::updateClock() {
 
 void MDI_TimeSheet::registerChildren() {
     children_[QStringLiteral("MainForm")] = {[this] { return new MainForm(ctx_); }, true};
+    children_[QStringLiteral("Frm_estimationdialog")] = {[this] {
+        auto* chooser = new Frm_estimationdialog(ctx_, choice_);
+        // Queued: the chooser's frame is still closing when it asks for the next window.
+        connect(chooser, &Frm_estimationdialog::openSsuEstimate, this,
+                [this] { showChild(QStringLiteral("frm_ssu")); }, Qt::QueuedConnection);
+        connect(chooser, &Frm_estimationdialog::openCopyEstimate, this,
+                [this] { showChild(QStringLiteral("Frm_AddNew_Project")); }, Qt::QueuedConnection);
+        return chooser;
+    }, true};
+    children_[QStringLiteral("frm_ssu")] = {[this] { return new frm_ssu(ctx_, choice_); }, true};
     children_[QStringLiteral("Frm_CompanyDetails")] = {[this] { return new Frm_CompanyDetails(ctx_); }, false};
 }
 

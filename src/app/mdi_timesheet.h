@@ -2,6 +2,7 @@
 
 #include "core/appcontext.h"
 #include "data/connection.h"
+#include "estimation/estimatechoice.h"
 #include "frm_about.h"
 #include "helpwindow.h"
 
@@ -20,13 +21,6 @@ namespace quorva {
 
 
 
-
-// What the estimate chooser hands on to the estimation windows; it outlives the chooser.
-struct EstimateChoice {
-    QString nameproject;
-    QString Project_Id;
-    QString tech;
-};
 
 // The main window: menus and toolbar open each child window once, inside the client area.
 class MDI_TimeSheet : public QMainWindow {

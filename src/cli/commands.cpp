@@ -6,6 +6,8 @@
 #include "data/connection.h"
 #include "data/schema.h"
 #include "data/sql.h"
+#include "estimation/ssucalc.h"
+#include "estimation/ssustore.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,7 +23,9 @@ const char* const kUsage =
     "usage: quorva-cli [--data-dir DIR] COMMAND\n"
     "commands:\n"
     "  init                     create kvtmain.db and kvtreps.db with their tables and seed data\n"
-    "  projects [--json]        list the project register, sorted by name\n";
+    "  projects [--json]        list the project register, sorted by name\n"
+    "  ssu NAME [--save] --json the SSU estimate of project NAME as its window shows it;\n"
+    "                           --save then stores it as \"Save Project\" does\n";
 
 // Messages go to stderr; questions are not asked headless, the safe answer is taken.
 class StreamPrompter : public Prompter {
@@ -91,6 +95,70 @@ int projectsCommand(AppContext& ctx, const QStringList& args, QTextStream& out, 
     return 0;
 }
 
+QJsonValue numberOrNull(const QString& text) {
+    return isBlank(text) ? QJsonValue() : QJsonValue(leadingNumber(text));
+}
+
+int ssuCommand(AppContext& ctx, QStringList args, QTextStream& out, QTextStream& err) {
+    const bool save = args.removeAll(QStringLiteral("--save")) > 0;
+    args.removeAll(QStringLiteral("--json"));
+    if (args.size() != 1) {
+        err << "quorva-cli ssu: give exactly one project name\n" << kUsage;
+        return 2;
+    }
+    const QString name = args.first();
+    Timeconnectionclass connection(ctx);
+    if (!connection.openIfClosed())
+        return 1;
+    try {
+        const QSqlDatabase& db = connection.cn();
+        if (!ProjectStore::findByName(db, name)) {
+            err << "quorva-cli ssu: no project is named \"" << name << "\"" << Qt::endl;
+            return 1;
+        }
+        std::pair<double, double> weights;
+        const SsuSheet sheet = loadSheet(SsuStore::loadSummary(db, name), SsuStore::sizeElements(db, name), &weights);
+        if (save)
+            SsuStore::saveProject(db, name, sheet, SsuStore::figuresOf(sheet));
+
+        QJsonArray phases;
+        for (int i = 0; i < 4; ++i)
+            phases.append(QJsonObject{{QStringLiteral("label"), sheet.labels[i]},
+                                      {QStringLiteral("productivity"), sheet.productivities[i]},
+                                      {QStringLiteral("effort"), numberOrNull(sheet.efforts[i])}});
+        QJsonArray elements;
+        int sno = 1;
+        for (const SsuElement& e : SsuStore::listElements(db, name)) {
+            const double normalized = listNormalized(e, weights.first, weights.second);
+            elements.append(QJsonObject{{QStringLiteral("sno"), sno++},
+                                        {QStringLiteral("module"), e.module},
+                                        {QStringLiteral("name"), e.name},
+                                        {QStringLiteral("nature"), e.nature},
+                                        {QStringLiteral("nde"), numberOf(e.nde)},
+                                        {QStringLiteral("ade"), numberOf(e.ade)},
+                                        {QStringLiteral("cde"), numberOf(e.cde)},
+                                        {QStringLiteral("normalized"), normalized},
+                                        {QStringLiteral("ssu"), listSsu(e, normalized)}});
+        }
+        const QJsonObject result{
+            {QStringLiteral("project"), name},
+            {QStringLiteral("size"), leadingNumber(sheet.size)},
+            {QStringLiteral("time_unit"), sheet.timeUnit},
+            {QStringLiteral("weights"),
+             QJsonObject{{QStringLiteral("ade"), weights.first}, {QStringLiteral("cde"), weights.second}}},
+            {QStringLiteral("phases"), phases},
+            {QStringLiteral("total_effort"), leadingNumber(sheet.total)},
+            {QStringLiteral("per_fp"), leadingNumber(sheet.perFp)},
+            {QStringLiteral("equivalent_fp"), numberOrNull(sheet.equivalentFp)},
+            {QStringLiteral("elements"), elements}};
+        out << QJsonDocument(result).toJson(QJsonDocument::Indented);
+    } catch (const DbError& e) {
+        err << "quorva-cli ssu: " << e.text() << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
@@ -123,6 +191,8 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
 
     if (command == QLatin1String("init"))
         return initCommand(dir, args, out, err);
+    if (command == QLatin1String("ssu"))
+        return ssuCommand(ctx, args, out, err);
     if (command == QLatin1String("projects"))
         return projectsCommand(ctx, args, out, err);
     err << "quorva-cli: unknown command " << command << "\n" << kUsage;

@@ -53,6 +53,9 @@ public:
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
+// Closes a window, together with the frame that holds it inside the main window.
+void closeWindow(QWidget* window);
+
 // Twips, the unit the column widths are designed in, to pixels at the screen's resolution.
 int twipsToPixels(int twips);
 

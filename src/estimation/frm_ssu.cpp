@@ -1,0 +1,522 @@
+#include "frm_ssu.h"
+
+#include "core/numbers.h"
+#include "data/sql.h"
+#include "estimation/ssustore.h"
+#include "ui_common/widgets.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace quorva {
+
+namespace {
+
+const int kSummaryTab = 0;
+const int kListTab = 1;
+
+QLineEdit* makeBox(const char* name, int maxLength, const QString& tip) {
+    auto* box = new QLineEdit;
+    box->setObjectName(QString::fromLatin1(name));
+    if (maxLength > 0)
+        box->setMaxLength(maxLength);
+    box->setToolTip(tip);
+    return box;
+}
+
+QLabel* makeLabel(const QString& text, const char* name, QWidget* buddy = nullptr) {
+    auto* label = new QLabel(text);
+    label->setObjectName(QString::fromLatin1(name));
+    if (buddy)
+        label->setBuddy(buddy);
+    return label;
+}
+
+} // namespace
+
+frm_ssu::frm_ssu(AppContext& ctx, const EstimateChoice& choice, QWidget* parent)
+    : QWidget(parent), ctx_(ctx), connection_(ctx), project_(choice.nameproject) {
+    setObjectName(QStringLiteral("frm_ssu"));
+    buildUi();
+
+    connection_.openIfClosed();
+    setWindowTitle(project_);
+    txt_prjname->setText(project_);
+    TaskTab->setCurrentIndex(kSummaryTab);
+    tabStep(kSummaryTab);
+    cmb_pe_nature->setCurrentIndex(cmb_pe_nature->findText(QStringLiteral("Associated")));
+    if (cmb_time_unit->currentIndex() < 0) {
+        cmb_time_unit->setCurrentIndex(0);
+        effortStep();
+    }
+    connect(TaskTab, &QTabWidget::currentChanged, this, &frm_ssu::tabStep);
+}
+
+void frm_ssu::buildUi() {
+    txt_prjname = makeBox("txt_prjname", 0, QStringLiteral("The project this estimate belongs to"));
+    txt_prjname->setEnabled(false);
+    txt_wtade = makeBox("txt_wtade", 5, QStringLiteral("Weight of an alphanumeric data element (default 0.35)"));
+    txt_wtcde = makeBox("txt_wtcde", 5, QStringLiteral("Weight of a control data element (default 1.25)"));
+    for (QLineEdit* box : {txt_wtade, txt_wtcde}) {
+        box->setMaximumWidth(90);
+        selectTrimmedOnFocus(box);
+    }
+    onFocusOut(txt_wtade, this, [this] { leaveWeightBox(txt_wtade, kDefaultWeightAde, weightAde_); });
+    onFocusOut(txt_wtcde, this, [this] { leaveWeightBox(txt_wtcde, kDefaultWeightCde, weightCde_); });
+
+    auto* header = new QHBoxLayout;
+    header->addWidget(makeLabel(QStringLiteral("Project Name"), "lblProjectName", txt_prjname));
+    header->addWidget(txt_prjname, 1);
+    header->addSpacing(16);
+    header->addWidget(makeLabel(QStringLiteral("Weight for &ADE"), "lblWeightAde", txt_wtade));
+    header->addWidget(txt_wtade);
+    header->addSpacing(8);
+    header->addWidget(makeLabel(QStringLiteral("Weight for C&DE"), "lblWeightCde", txt_wtcde));
+    header->addWidget(txt_wtcde);
+
+    TaskTab = new QTabWidget;
+    TaskTab->setObjectName(QStringLiteral("TaskTab"));
+    auto* summaryPage = new QWidget;
+    auto* summaryLayout = new QHBoxLayout(summaryPage);
+    summaryLayout->addWidget(buildEntryFrame(), 1);
+    summaryLayout->addWidget(buildSummaryFrame(), 1);
+    TaskTab->addTab(summaryPage, QStringLiteral("Summary"));
+
+    lv_pelist = new QTreeWidget;
+    lv_pelist->setObjectName(QStringLiteral("lv_pelist"));
+    lv_pelist->setRootIsDecorated(false);
+    lv_pelist->setAllColumnsShowFocus(true);
+    lv_pelist->setAlternatingRowColors(true);
+    lv_pelist->setUniformRowHeights(true);
+    lv_pelist->setToolTip(QStringLiteral("Double-click an element to edit it; click a heading to sort"));
+    lv_pelist->setHeaderLabels({QStringLiteral("S.No"), QStringLiteral("Module"), QStringLiteral("PE Name"),
+                                QStringLiteral("PE Nature"), QStringLiteral("NDE"), QStringLiteral("ADE"),
+                                QStringLiteral("CDE"), QStringLiteral("Normalized DE"), QStringLiteral("SSU")});
+    const int widths[] = {1440, 2440, 1440, 1440, 1440, 1440, 1440, 1440, 1440};
+    for (int i = 0; i < 9; ++i)
+        lv_pelist->setColumnWidth(i, twipsToPixels(widths[i]));
+    lv_pelist->header()->setSectionsClickable(true);
+    lv_pelist->header()->setSortIndicatorShown(false);
+    connect(lv_pelist->header(), &QHeaderView::sectionClicked, this, &frm_ssu::sortByColumn);
+    connect(lv_pelist, &QTreeWidget::itemDoubleClicked, this, [this] { editSelectedElement(); });
+    auto* listPage = new QWidget;
+    auto* listLayout = new QVBoxLayout(listPage);
+    listLayout->addWidget(lv_pelist);
+    TaskTab->addTab(listPage, QStringLiteral("PE List"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(header);
+    layout->addWidget(TaskTab, 1);
+
+    setTabOrder(txt_wtade, txt_wtcde);
+    setTabOrder(txt_wtcde, TaskTab);
+    setTabOrder(TaskTab, cmb_module);
+    setTabOrder(cmb_module, txt_pe);
+    setTabOrder(txt_pe, cmb_pe_nature);
+    setTabOrder(cmb_pe_nature, txt_nde);
+    setTabOrder(txt_nde, txt_ade);
+    setTabOrder(txt_ade, txt_cde);
+    setTabOrder(txt_cde, cmd_task_save);
+    setTabOrder(cmd_task_save, cmd_delete);
+    setTabOrder(cmd_delete, cmb_time_unit);
+    QWidget* previous = cmb_time_unit;
+    for (int i = 0; i < 4; ++i) {
+        setTabOrder(previous, labelBoxes[i]);
+        setTabOrder(labelBoxes[i], productivityBoxes[i]);
+        previous = productivityBoxes[i];
+    }
+    setTabOrder(previous, TxtPdFp);
+    setTabOrder(TxtPdFp, cmd_svprj);
+    setTabOrder(cmd_svprj, cmd_cancel);
+    setTabOrder(cmd_cancel, cmd_rep);
+}
+
+QWidget* frm_ssu::buildEntryFrame() {
+    Frame4 = new QGroupBox(QStringLiteral("Estimate Entry"));
+    Frame4->setObjectName(QStringLiteral("Frame4"));
+    cmb_module = new QComboBox;
+    cmb_module->setObjectName(QStringLiteral("cmb_module"));
+    cmb_module->setEditable(true);
+    cmb_module->setInsertPolicy(QComboBox::NoInsert);
+    cmb_module->setToolTip(QStringLiteral("Type a module name or choose one of the project's modules"));
+    txt_pe = makeBox("txt_pe", 50, QStringLiteral("Name of the process element"));
+    cmb_pe_nature = new QComboBox;
+    cmb_pe_nature->setObjectName(QStringLiteral("cmb_pe_nature"));
+    cmb_pe_nature->addItems({QStringLiteral("Associated"), QStringLiteral("Input"), QStringLiteral("Output")});
+    cmb_pe_nature->setToolTip(QStringLiteral("Nature of the process element"));
+    txt_nde = makeBox("txt_nde", 3, QStringLiteral("Count of numeric data elements (0 to 999)"));
+    txt_ade = makeBox("txt_ade", 3, QStringLiteral("Count of alphanumeric data elements (0 to 999)"));
+    txt_cde = makeBox("txt_cde", 3, QStringLiteral("Count of control data elements (0 to 999)"));
+    for (QLineEdit* box : {txt_nde, txt_ade, txt_cde}) {
+        installKeyFilter(box, KeyRule::Digits);
+        selectTrimmedOnFocus(box);
+        box->setMaximumWidth(80);
+    }
+    cmd_task_save = new QPushButton(QStringLiteral("&Save"));
+    cmd_task_save->setObjectName(QStringLiteral("cmd_task_save"));
+    cmd_task_save->setDefault(true);
+    cmd_task_save->setToolTip(QStringLiteral("Save the process element"));
+    cmd_delete = new QPushButton(QStringLiteral("De&lete"));
+    cmd_delete->setObjectName(QStringLiteral("cmd_delete"));
+    cmd_delete->setEnabled(false);
+    cmd_delete->setToolTip(QStringLiteral("Delete the element chosen in the PE List"));
+    connect(cmd_task_save, &QPushButton::clicked, this, &frm_ssu::saveElement);
+    connect(cmd_delete, &QPushButton::clicked, this, &frm_ssu::deleteElement);
+
+    auto* form = new QFormLayout;
+    form->addRow(makeLabel(QStringLiteral("&Module Name"), "lblModule", cmb_module), cmb_module);
+    form->addRow(makeLabel(QStringLiteral("Process &Element Name"), "lblPe", txt_pe), txt_pe);
+    form->addRow(makeLabel(QStringLiteral("Process Element &Nature"), "lblNature", cmb_pe_nature), cmb_pe_nature);
+
+    auto* counts = new QGroupBox(QStringLiteral("Number of Data Elements "));
+    counts->setObjectName(QStringLiteral("Frame5"));
+    auto* countGrid = new QGridLayout(counts);
+    countGrid->addWidget(makeLabel(QStringLiteral("N&umeric"), "lblNde", txt_nde), 0, 0);
+    countGrid->addWidget(makeLabel(QStringLiteral("Al&phanumeric"), "lblAde", txt_ade), 0, 1);
+    countGrid->addWidget(makeLabel(QStringLiteral("C&ontrol"), "lblCde", txt_cde), 0, 2);
+    countGrid->addWidget(txt_nde, 1, 0);
+    countGrid->addWidget(txt_ade, 1, 1);
+    countGrid->addWidget(txt_cde, 1, 2);
+    countGrid->setColumnStretch(3, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmd_task_save);
+    buttons->addWidget(cmd_delete);
+
+    auto* layout = new QVBoxLayout(Frame4);
+    layout->addLayout(form);
+    layout->addWidget(counts);
+    layout->addLayout(buttons);
+    layout->addStretch();
+    return Frame4;
+}
+
+QWidget* frm_ssu::buildSummaryFrame() {
+    Frame2 = new QGroupBox(QStringLiteral("Summary"));
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    txt_size = makeBox("txt_size", 0, QStringLiteral("Total size of the project's process elements"));
+    txt_size->setEnabled(false);
+    cmb_time_unit = new QComboBox;
+    cmb_time_unit->setObjectName(QStringLiteral("cmb_time_unit"));
+    cmb_time_unit->addItems({timeUnitPhPerSsu(), timeUnitSsuPerPd()});
+    cmb_time_unit->setCurrentIndex(-1);
+    cmb_time_unit->setToolTip(QStringLiteral("Person hours per SSU, or SSU per person day"));
+    connect(cmb_time_unit, &QComboBox::activated, this, [this] { effortStep(); });
+
+    const char* labelNames[] = {"txt_req_lbl", "txt_des_lbl", "txt_const_lbl", "txt_tst_lbl"};
+    const char* prodNames[] = {"txt_req_prod", "txt_des_prod", "txt_const_prod", "txt_tst_prod"};
+    const char* effortNames[] = {"txt_req_effort", "txt_des_effort", "txt_const_effort", "txt_tst_effort"};
+    auto* grid = new QGridLayout;
+    grid->addWidget(makeLabel(QStringLiteral("Total Size in SSU"), "lblSize", txt_size), 0, 0);
+    grid->addWidget(txt_size, 0, 1, 1, 2);
+    grid->addWidget(makeLabel(QStringLiteral("Estimation &Time Unit"), "lblTimeUnit", cmb_time_unit), 1, 0);
+    grid->addWidget(cmb_time_unit, 1, 1, 1, 2);
+    grid->addWidget(makeLabel(QStringLiteral("Phase"), "lblPhase"), 2, 0);
+    grid->addWidget(makeLabel(QStringLiteral("Productivity"), "lblProductivity"), 2, 1);
+    grid->addWidget(makeLabel(QStringLiteral("Effort"), "lblEffort"), 2, 2);
+    for (int i = 0; i < 4; ++i) {
+        labelBoxes[i] = makeBox(labelNames[i], 25, QStringLiteral("Name of the phase"));
+        productivityBoxes[i] = makeBox(prodNames[i], 6, QStringLiteral("Productivity of the phase in the time unit"));
+        effortBoxes[i] = makeBox(effortNames[i], 0, QStringLiteral("Effort of the phase"));
+        effortBoxes[i]->setEnabled(false);
+        installKeyFilter(productivityBoxes[i], KeyRule::DigitsAndOnePoint);
+        if (i < 3) // the testing productivity keeps the caret where the user clicks
+            selectTrimmedOnFocus(productivityBoxes[i]);
+        grid->addWidget(labelBoxes[i], 3 + i, 0);
+        grid->addWidget(productivityBoxes[i], 3 + i, 1);
+        grid->addWidget(effortBoxes[i], 3 + i, 2);
+    }
+    txt_totpd = makeBox("txt_totpd", 0, QStringLiteral("Total effort of the four phases"));
+    txt_totpd->setEnabled(false);
+    Label6 = makeLabel(QStringLiteral("Total Effort in Person Days"), "Label6", txt_totpd);
+    TxtPdFp = makeBox("TxtPdFp", 6, QStringLiteral("Effort of one function point in the time unit"));
+    installKeyFilter(TxtPdFp, KeyRule::DigitsAndOnePoint);
+    selectTrimmedOnFocus(TxtPdFp);
+    onFocusOut(TxtPdFp, this, [this] { effortStep(); });
+    LblPdFp = makeLabel(QStringLiteral("Person Days per Function Point"), "LblPdFp", TxtPdFp);
+    TxtEqFps = makeBox("TxtEqFps", 0, QStringLiteral("Total effort divided by the effort of one function point"));
+    TxtEqFps->setEnabled(false);
+    grid->addWidget(Label6, 7, 0, 1, 2);
+    grid->addWidget(txt_totpd, 7, 2);
+    grid->addWidget(LblPdFp, 8, 0, 1, 2);
+    grid->addWidget(TxtPdFp, 8, 2);
+    grid->addWidget(makeLabel(QStringLiteral("       Equivalent Function Points"), "lblEqFps", TxtEqFps), 9, 0, 1, 2);
+    grid->addWidget(TxtEqFps, 9, 2);
+    grid->setColumnStretch(0, 2);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(2, 1);
+
+    cmd_svprj = new QPushButton(QStringLiteral("Save &Project"));
+    cmd_svprj->setObjectName(QStringLiteral("cmd_svprj"));
+    cmd_svprj->setToolTip(QStringLiteral("Save the summary and the project's estimate"));
+    cmd_cancel = new QPushButton(QStringLiteral("&Close Project"));
+    cmd_cancel->setObjectName(QStringLiteral("cmd_cancel"));
+    cmd_rep = new QPushButton(QStringLiteral("P&rint Report"));
+    cmd_rep->setObjectName(QStringLiteral("cmd_rep"));
+    cmd_rep->setToolTip(QStringLiteral("Save Project to print Report"));
+    connect(cmd_svprj, &QPushButton::clicked, this, &frm_ssu::saveProject);
+    connect(cmd_cancel, &QPushButton::clicked, this, [this] {
+        connection_.release();
+        closeWindow(this);
+    });
+    connect(cmd_rep, &QPushButton::clicked, this, &frm_ssu::printReport);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmd_svprj);
+    buttons->addWidget(cmd_cancel);
+    buttons->addWidget(cmd_rep);
+
+    auto* layout = new QVBoxLayout(Frame2);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+    layout->addStretch();
+    return Frame2;
+}
+
+void frm_ssu::reportDbError(const QString& text) {
+    ctx_.prompter->inform(text, programTitle(), Prompter::Icon::Critical);
+}
+
+void frm_ssu::tabStep(int index) {
+    if (index == kSummaryTab) {
+        refreshModules();
+        summaryRefresh();
+    } else if (index == kListTab) {
+        fillElementList();
+    }
+}
+
+void frm_ssu::refreshModules() {
+    cmb_module->clear();
+    cmb_module->setEditText(QString());
+    try {
+        cmb_module->addItems(SsuStore::modules(connection_.cn(), project_));
+    } catch (const DbError& e) {
+        reportDbError(e.text());
+    }
+    if (cmb_module->currentIndex() < 0 && cmb_module->count() > 0)
+        cmb_module->setCurrentIndex(0);
+}
+
+void frm_ssu::leaveWeightBox(QLineEdit* box, double fallback, double& weight) {
+    if (isBlank(box->text()))
+        box->setText(generalText(fallback));
+    weight = leadingNumber(box->text());
+}
+
+SsuSheet frm_ssu::readSheet() const {
+    SsuSheet s;
+    s.size = txt_size->text();
+    s.timeUnit = cmb_time_unit->currentIndex() >= 0 ? cmb_time_unit->currentText() : QString();
+    for (int i = 0; i < 4; ++i) {
+        s.labels[i] = labelBoxes[i]->text();
+        s.productivities[i] = productivityBoxes[i]->text();
+        s.efforts[i] = effortBoxes[i]->text();
+    }
+    s.total = txt_totpd->text();
+    s.totalLabel = Label6->text();
+    s.perFp = TxtPdFp->text();
+    s.perFpLabel = LblPdFp->text();
+    s.equivalentFp = TxtEqFps->text();
+    s.weightAde = txt_wtade->text();
+    s.weightCde = txt_wtcde->text();
+    return s;
+}
+
+void frm_ssu::selectTimeUnit(const QString& entry) {
+    const int index = cmb_time_unit->findText(entry, Qt::MatchExactly);
+    if (index >= 0)
+        cmb_time_unit->setCurrentIndex(index);
+}
+
+void frm_ssu::showSheet(const SsuSheet& s) {
+    txt_size->setText(s.size);
+    if (!s.timeUnit.isEmpty())
+        selectTimeUnit(s.timeUnit);
+    for (int i = 0; i < 4; ++i) {
+        labelBoxes[i]->setText(s.labels[i]);
+        productivityBoxes[i]->setText(s.productivities[i]);
+        effortBoxes[i]->setText(s.efforts[i]);
+    }
+    txt_totpd->setText(s.total);
+    Label6->setText(s.totalLabel);
+    TxtPdFp->setText(s.perFp);
+    LblPdFp->setText(s.perFpLabel);
+    TxtEqFps->setText(s.equivalentFp);
+    txt_wtade->setText(s.weightAde);
+    txt_wtcde->setText(s.weightCde);
+}
+
+void frm_ssu::summaryRefresh() {
+    SsuSheet sheet = readSheet();
+    try {
+        const std::optional<SsuSummary> saved = SsuStore::loadSummary(connection_.cn(), project_);
+        const QList<SsuElement> elements = SsuStore::sizeElements(connection_.cn(), project_);
+        std::tie(weightAde_, weightCde_) = quorva::summaryRefresh(sheet, saved, elements);
+    } catch (const DbError& e) {
+        reportDbError(e.text());
+        return;
+    }
+    showSheet(sheet);
+}
+
+void frm_ssu::effortStep() {
+    SsuSheet sheet = readSheet();
+    quorva::effortStep(sheet);
+    showSheet(sheet);
+}
+
+void frm_ssu::saveElement() {
+    cmd_delete->setEnabled(false);
+    auto fail = [this](const QString& text, QWidget* focus) {
+        ctx_.prompter->inform(text, programTitle(), Prompter::Icon::Information);
+        if (focus)
+            focus->setFocus(Qt::OtherFocusReason);
+    };
+    if (isBlank(project_))
+        return fail(QStringLiteral("Project Name is blank"), nullptr);
+    if (isBlank(cmb_module->currentText()))
+        return fail(QStringLiteral("Module Name is blank"), cmb_module);
+    if (isBlank(txt_pe->text()))
+        return fail(QStringLiteral("Process Element Name is blank"), txt_pe);
+    if (isBlank(txt_nde->text()) && isBlank(txt_ade->text()) && isBlank(txt_cde->text()))
+        return fail(QStringLiteral("There should be atleast one data element for this Process Element"), txt_nde);
+    const SsuElement element{cmb_module->currentText(), txt_pe->text(), cmb_pe_nature->currentText(),
+                             txt_nde->text(),           txt_ade->text(), txt_cde->text()};
+    try {
+        SsuStore::saveElement(connection_.cn(), project_, element);
+    } catch (const DbError& e) {
+        reportDbError(e.text());
+        return;
+    }
+    summaryRefresh();
+    refreshModules();
+    txt_nde->clear();
+    txt_ade->clear();
+    txt_cde->clear();
+}
+
+void frm_ssu::deleteElement() {
+    cmd_delete->setEnabled(false);
+    const QString module = cmb_module->currentText();
+    const QString name = txt_pe->text();
+    const QString nature = cmb_pe_nature->currentText();
+    const auto answer = ctx_.prompter->ask(
+        QStringLiteral("Do you really wish to delete ") + module + QStringLiteral(" - ") + name +
+            QStringLiteral(" - ") + nature + QStringLiteral(" ?"),
+        programTitle(), Prompter::Buttons::YesNo, Prompter::Icon::Question);
+    if (answer != Prompter::Answer::Yes)
+        return;
+    try {
+        SsuStore::deleteElement(connection_.cn(), project_, module, name, nature);
+    } catch (const DbError& e) {
+        reportDbError(e.text());
+    }
+    // The size and the list catch up at the next tab switch or save.
+}
+
+void frm_ssu::fillElementList() {
+    lv_pelist->clear();
+    QList<SsuElement> elements;
+    try {
+        elements = SsuStore::listElements(connection_.cn(), project_);
+    } catch (const DbError& e) {
+        reportDbError(e.text());
+        return;
+    }
+    int sno = 1;
+    for (const SsuElement& e : elements) {
+        auto* item = new QTreeWidgetItem(lv_pelist);
+        const double normalized = listNormalized(e, weightAde_, weightCde_);
+        const QStringList texts{QString::number(sno++),
+                                e.module,
+                                e.name,
+                                e.nature,
+                                generalText(numberOf(e.nde)),
+                                generalText(numberOf(e.ade)),
+                                generalText(numberOf(e.cde)),
+                                generalText(normalized),
+                                generalText(listSsu(e, normalized))};
+        for (int c = 0; c < texts.size(); ++c)
+            item->setText(c, texts[c]);
+    }
+    if (sortColumn_ >= 0)
+        lv_pelist->sortItems(sortColumn_, Qt::AscendingOrder);
+}
+
+void frm_ssu::sortByColumn(int column) {
+    sortColumn_ = column;
+    lv_pelist->sortItems(column, Qt::AscendingOrder);
+}
+
+void frm_ssu::editSelectedElement() {
+    if (lv_pelist->topLevelItemCount() == 0)
+        return;
+    const QTreeWidgetItem* item = lv_pelist->currentItem();
+    if (!item)
+        return;
+    const QStringList row{item->text(1), item->text(2), item->text(3), item->text(4), item->text(5), item->text(6)};
+    TaskTab->setCurrentIndex(kSummaryTab); // runs the Summary tab step
+    cmb_module->setEditText(row[0]);
+    txt_pe->setText(row[1]);
+    const int nature = cmb_pe_nature->findText(row[2], Qt::MatchExactly);
+    if (nature >= 0)
+        cmb_pe_nature->setCurrentIndex(nature);
+    txt_nde->setText(row[3]);
+    txt_ade->setText(row[4]);
+    txt_cde->setText(row[5]);
+    cmd_delete->setEnabled(true);
+}
+
+bool frm_ssu::requireFilled(QLineEdit* box, const QString& message) {
+    if (!isBlank(box->text()))
+        return true;
+    ctx_.prompter->inform(message, programTitle(), Prompter::Icon::Information);
+    box->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+void frm_ssu::saveProject() {
+    if (!requireFilled(txt_wtade, QStringLiteral("Weight for ADE is blank")) ||
+        !requireFilled(txt_wtcde, QStringLiteral("Weight for CDE is blank")) ||
+        !requireFilled(productivityBoxes[0], QStringLiteral("Productivity for Requirements Analysis is blank")) ||
+        !requireFilled(productivityBoxes[1], QStringLiteral("Productivity for Design is blank")) ||
+        !requireFilled(productivityBoxes[2], QStringLiteral("Productivity for Construction is blank")) ||
+        !requireFilled(productivityBoxes[3], QStringLiteral("Productivity for Testing is blank")) ||
+        // Equivalent function points need this figure; leaving the box would restore its default.
+        !requireFilled(TxtPdFp, LblPdFp->text() + QStringLiteral(" is blank")))
+        return;
+    const SsuSheet sheet = readSheet();
+    try {
+        BusyCursor busy;
+        SsuStore::saveProject(connection_.cn(), project_, sheet, SsuStore::figuresOf(sheet));
+    } catch (const DbError& e) {
+        reportDbError(e.text());
+        return;
+    }
+    cmd_rep->setEnabled(true);
+}
+
+void frm_ssu::printReport() {
+    cmd_rep->setEnabled(false);
+    emit reportRequested(project_);
+}
+
+void frm_ssu::closeEvent(QCloseEvent* event) {
+    connection_.release();
+    QWidget::closeEvent(event);
+}
+
+} // namespace quorva

@@ -1,0 +1,144 @@
+#include "ssustore.h"
+
+#include "core/numbers.h"
+#include "data/sql.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace quorva::SsuStore {
+
+namespace {
+
+QList<SsuElement> elements(const QSqlDatabase& db, const QString& sql, const QString& project) {
+    QSqlQuery q = runQuery(db, sql, {project});
+    QList<SsuElement> list;
+    while (q.next()) {
+        const QSqlRecord r = q.record();
+        list.append({textOf(r.value(QStringLiteral("ssu_module"))), textOf(r.value(QStringLiteral("ssu_pe"))),
+                     textOf(r.value(QStringLiteral("ssu_nature"))), r.value(QStringLiteral("ssu_nde")),
+                     r.value(QStringLiteral("ssu_ade")), r.value(QStringLiteral("ssu_cde"))});
+    }
+    return list;
+}
+
+const char* const kKeyCondition =
+    "(ssu_prjname = ?) and (ssu_module = ?) and (ssu_pe = ?) and (ssu_nature = ?)";
+
+} // namespace
+
+QStringList modules(const QSqlDatabase& db, const QString& project) {
+    QSqlQuery q = runQuery(db, QStringLiteral("select distinct(ssu_module) from ssu_dtls where ssu_prjname = ?"), {project});
+    QStringList list;
+    while (q.next())
+        list << textOf(q.value(0));
+    return list;
+}
+
+QList<SsuElement> listElements(const QSqlDatabase& db, const QString& project) {
+    return elements(db, QStringLiteral("select * from ssu_dtls where ssu_prjname = ? order by ssu_module"), project);
+}
+
+QList<SsuElement> sizeElements(const QSqlDatabase& db, const QString& project) {
+    return elements(db, QStringLiteral("select * from ssu_dtls where ssu_prjname = ?"), project);
+}
+
+void saveElement(const QSqlDatabase& db, const QString& project, const SsuElement& e) {
+    Transaction tx(db);
+    const QVariantList key{project, e.module, e.name, e.nature};
+    QSqlQuery found = runQuery(
+        db, QStringLiteral("select count(*) from ssu_dtls where ") + QLatin1String(kKeyCondition), key);
+    const bool exists = found.next() && found.value(0).toInt() > 0;
+    const QVariantList counts{leadingNumber(e.nde.toString()), leadingNumber(e.ade.toString()),
+                              leadingNumber(e.cde.toString())};
+    if (exists) {
+        runQuery(db,
+                 QStringLiteral("update ssu_dtls set ssu_nde = ?, ssu_ade = ?, ssu_cde = ? where ") +
+                     QLatin1String(kKeyCondition),
+                 counts + key);
+    } else {
+        runQuery(db,
+                 QStringLiteral("insert into ssu_dtls (ssu_nde, ssu_ade, ssu_cde, ssu_prjname, ssu_module, ssu_pe, "
+                                "ssu_nature) values (?, ?, ?, ?, ?, ?, ?)"),
+                 counts + key);
+    }
+    tx.commit();
+}
+
+int deleteElement(const QSqlDatabase& db, const QString& project, const QString& module, const QString& name,
+                  const QString& nature) {
+    QSqlQuery q = runQuery(db, QStringLiteral("delete from ssu_dtls where ") + QLatin1String(kKeyCondition),
+                           {project, module, name, nature});
+    return q.numRowsAffected();
+}
+
+std::optional<SsuSummary> loadSummary(const QSqlDatabase& db, const QString& project) {
+    QSqlQuery q = runQuery(db, QStringLiteral("select * from ssu_summary where ssu_prjname = ?"), {project});
+    if (!q.next())
+        return std::nullopt;
+    const QSqlRecord r = q.record();
+    SsuSummary s;
+    s.size = numberOf(r.value(QStringLiteral("ssu_size")));
+    const char* labels[] = {"ssu_req_name", "ssu_des_name", "ssu_const_name", "ssu_tst_name"};
+    const char* prods[] = {"ssu_req_prod", "ssu_des_prod", "ssu_const_prod", "ssu_tst_prod"};
+    for (int i = 0; i < 4; ++i) {
+        s.labels[i] = textOf(r.value(QString::fromLatin1(labels[i])));
+        s.productivities[i] = textOf(r.value(QString::fromLatin1(prods[i])));
+    }
+    s.timeUnit = textOf(r.value(QStringLiteral("ssu_time_unit")));
+    s.totalEffort = textOf(r.value(QStringLiteral("ssu_tot_effort")));
+    s.weightAde = r.value(QStringLiteral("ssu_wtade"));
+    s.weightCde = r.value(QStringLiteral("ssu_wtcde"));
+    return s;
+}
+
+SsuProjectFigures figuresOf(const SsuSheet& sheet) {
+    SsuProjectFigures f;
+    f.perFp = leadingNumber(sheet.perFp);
+    f.equivalentFp = isBlank(sheet.equivalentFp) ? QVariant() : QVariant(leadingNumber(sheet.equivalentFp));
+    f.size = leadingNumber(sheet.size);
+    f.totalEffort = leadingNumber(sheet.total);
+    return f;
+}
+
+void saveProject(const QSqlDatabase& db, const QString& project, const SsuSheet& sheet,
+                 const SsuProjectFigures& figures) {
+    Transaction tx(db);
+    QSqlQuery found = runQuery(db, QStringLiteral("select count(*) from ssu_summary where ssu_prjname = ?"), {project});
+    const bool exists = found.next() && found.value(0).toInt() > 0;
+    const QVariantList values{figures.size,           sheet.labels[0],         sheet.labels[1],
+                              sheet.labels[2],        sheet.labels[3],         sheet.productivities[0],
+                              sheet.productivities[1], sheet.productivities[2], sheet.productivities[3],
+                              sheet.timeUnit,         sheet.total,             leadingNumber(sheet.weightAde),
+                              leadingNumber(sheet.weightCde), project};
+    if (exists) {
+        runQuery(db,
+                 QStringLiteral("update ssu_summary set ssu_size = ?, ssu_req_name = ?, ssu_des_name = ?, "
+                                "ssu_const_name = ?, ssu_tst_name = ?, ssu_req_prod = ?, ssu_des_prod = ?, "
+                                "ssu_const_prod = ?, ssu_tst_prod = ?, ssu_time_unit = ?, ssu_tot_effort = ?, "
+                                "ssu_wtade = ?, ssu_wtcde = ? where ssu_prjname = ?"),
+                 values);
+    } else {
+        runQuery(db,
+                 QStringLiteral("insert into ssu_summary (ssu_size, ssu_req_name, ssu_des_name, ssu_const_name, "
+                                "ssu_tst_name, ssu_req_prod, ssu_des_prod, ssu_const_prod, ssu_tst_prod, "
+                                "ssu_time_unit, ssu_tot_effort, ssu_wtade, ssu_wtcde, ssu_prjname) "
+                                "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                 values);
+    }
+    // The first project of that name takes the estimate, as every lookup by name finds that one.
+    QSqlQuery first =
+        runQuery(db, QStringLiteral("select frq_vn_project_id from project where frq_vn_project_name = ?"), {project});
+    if (first.next()) {
+        const QVariant id = first.value(0);
+        first.finish();
+        runQuery(db,
+                 QStringLiteral("update project set frq_vn_perdays_fp = ?, frq_vn_equi_fp = ?, frq_vn_est_size = ?, "
+                                "frq_vn_estime = ? where frq_vn_project_name = ? and "
+                                "(frq_vn_project_id = ? or (frq_vn_project_id is null and ? is null))"),
+                 {figures.perFp, figures.equivalentFp, figures.size, figures.totalEffort, project, id, id});
+    }
+    tx.commit();
+}
+
+} // namespace quorva::SsuStore

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "estimation/ssucalc.h"
+
+#include <QSqlDatabase>
+#include <QStringList>
+
+namespace quorva {
+
+// What "Save Project" writes into the project's row.
+struct SsuProjectFigures {
+    double perFp = 0;
+    QVariant equivalentFp; // null when none could be computed
+    double size = 0;
+    double totalEffort = 0;
+};
+
+// Reads and writes of the SSU tables, keyed by project name. Throws DbError.
+namespace SsuStore {
+
+QStringList modules(const QSqlDatabase& db, const QString& project);
+// The elements in the element list's order (by module).
+QList<SsuElement> listElements(const QSqlDatabase& db, const QString& project);
+// The elements in the order the database returns them, as the size sums them.
+QList<SsuElement> sizeElements(const QSqlDatabase& db, const QString& project);
+// Replaces the counts of the element with this module, name and nature, or adds it.
+void saveElement(const QSqlDatabase& db, const QString& project, const SsuElement& element);
+// Removes the element with this module, name and nature; returns how many rows went.
+int deleteElement(const QSqlDatabase& db, const QString& project, const QString& module, const QString& name,
+                  const QString& nature);
+std::optional<SsuSummary> loadSummary(const QSqlDatabase& db, const QString& project);
+// Writes the summary row and, when a project of that name exists, its estimate columns: all or nothing.
+void saveProject(const QSqlDatabase& db, const QString& project, const SsuSheet& sheet,
+                 const SsuProjectFigures& figures);
+// The figures "Save Project" takes from the sheet's boxes.
+SsuProjectFigures figuresOf(const SsuSheet& sheet);
+
+} // namespace SsuStore
+
+} // namespace quorva
