@@ -44,6 +44,8 @@ QString dateText(const QDate& date) {
     return date.isValid() ? QLocale::system().toString(date, QLocale::ShortFormat) : QString();
 }
 
+const QList<int> kListWidths{1050, 1300, 1250, 1900, 1150, 1150, 1525};
+
 enum Column { ColId, ColName, ColType, ColIncharge, ColStart, ColEnd, ColEstimate };
 
 } // namespace
@@ -107,9 +109,7 @@ void MainForm::buildUi() {
                               QStringLiteral("Start Date"), QStringLiteral("End Date"),
                               QStringLiteral("Estimated Hours")};
     lstprj->setHeaderLabels(headers);
-    const int widths[] = {1050, 1300, 1250, 1900, 1150, 1150, 1525};
-    for (int i = 0; i < 7; ++i)
-        lstprj->setColumnWidth(i, twipsToPixels(widths[i]));
+    fitColumns(lstprj, kListWidths);
     existing->setBuddy(lstprj);
     connect(lstprj, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { clickRow(item); });
 
@@ -293,12 +293,7 @@ void MainForm::fillProjectList() {
             item->setData(ColEnd, Qt::UserRole, p.end);
             item->setText(ColEstimate, estimateText(p.estimate));
         }
-        // The designed widths are a minimum; a column never hides its longest text.
-        const int widths[] = {1050, 1300, 1250, 1900, 1150, 1150, 1525};
-        for (int c = 0; c < 7; ++c) {
-            lstprj->resizeColumnToContents(c);
-            lstprj->setColumnWidth(c, std::max(twipsToPixels(widths[c]), lstprj->columnWidth(c) + 8));
-        }
+        fitColumns(lstprj, kListWidths);
     } catch (const DbError& e) {
         reportDbError(e.text());
     }

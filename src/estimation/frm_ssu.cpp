@@ -25,6 +25,7 @@ namespace {
 
 const int kSummaryTab = 0;
 const int kListTab = 1;
+const QList<int> kListWidths{1440, 2440, 1440, 1440, 1440, 1440, 1440, 1440, 1440};
 
 QLineEdit* makeBox(const char* name, int maxLength, const QString& tip) {
     auto* box = new QLineEdit;
@@ -103,9 +104,7 @@ void frm_ssu::buildUi() {
     lv_pelist->setHeaderLabels({QStringLiteral("S.No"), QStringLiteral("Module"), QStringLiteral("PE Name"),
                                 QStringLiteral("PE Nature"), QStringLiteral("NDE"), QStringLiteral("ADE"),
                                 QStringLiteral("CDE"), QStringLiteral("Normalized DE"), QStringLiteral("SSU")});
-    const int widths[] = {1440, 2440, 1440, 1440, 1440, 1440, 1440, 1440, 1440};
-    for (int i = 0; i < 9; ++i)
-        lv_pelist->setColumnWidth(i, twipsToPixels(widths[i]));
+    fitColumns(lv_pelist, kListWidths);
     lv_pelist->header()->setSectionsClickable(true);
     lv_pelist->header()->setSortIndicatorShown(false);
     connect(lv_pelist->header(), &QHeaderView::sectionClicked, this, &frm_ssu::sortByColumn);
@@ -118,6 +117,11 @@ void frm_ssu::buildUi() {
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(header);
     layout->addWidget(TaskTab, 1);
+
+    // Computed figures are not for typing, but must stay easy to read.
+    for (QLineEdit* box : findChildren<QLineEdit*>())
+        if (!box->isEnabled())
+            box->setStyleSheet(QStringLiteral("QLineEdit:disabled { color: palette(text); background: palette(window); }"));
 
     setTabOrder(txt_wtade, txt_wtcde);
     setTabOrder(txt_wtcde, TaskTab);
@@ -454,6 +458,7 @@ void frm_ssu::fillElementList() {
     }
     if (sortColumn_ >= 0)
         lv_pelist->sortItems(sortColumn_, Qt::AscendingOrder);
+    fitColumns(lv_pelist, kListWidths);
 }
 
 void frm_ssu::sortByColumn(int column) {

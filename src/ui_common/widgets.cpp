@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#include <QTreeWidget>
 
 namespace quorva {
 
@@ -105,6 +106,13 @@ int twipsToPixels(int twips) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const double dpi = screen ? screen->logicalDotsPerInchX() : 96.0;
     return int(twips * dpi / 1440.0 + 0.5);
+}
+
+void fitColumns(QTreeWidget* list, const QList<int>& twips) {
+    for (int c = 0; c < twips.size() && c < list->columnCount(); ++c) {
+        list->resizeColumnToContents(c);
+        list->setColumnWidth(c, std::max(twipsToPixels(twips[c]), list->columnWidth(c) + 8));
+    }
 }
 
 } // namespace quorva

@@ -2,6 +2,7 @@
 
 #include "data/connection.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -58,6 +59,9 @@ void closeWindow(QWidget* window);
 
 // Twips, the unit the column widths are designed in, to pixels at the screen's resolution.
 int twipsToPixels(int twips);
+
+// Sets each column to its designed width in twips, widened where its longest text needs more.
+void fitColumns(QTreeWidget* list, const QList<int>& twips);
 
 // Calls `handler` when `edit` loses the focus (a slot-free signal for the few boxes that check on leave).
 void onFocusOut(QWidget* widget, QObject* context, std::function<void()> handler);
