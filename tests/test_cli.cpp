@@ -1,4 +1,5 @@
 #include "data/schema.h"
+#include "support/testsupport.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -123,6 +124,82 @@ private slots:
         QCOMPARE(cli({QStringLiteral("--data-dir"), dir.path(), QStringLiteral("init"), QStringLiteral("--missing-only")}).code, 0);
         QCOMPARE(digest(main), mainBefore);
         QVERIFY(QFile::exists(reports));
+    }
+
+    void projectsListsTheRegister() {
+        test::Fixture f;
+        f.exec("insert into project (frq_vn_project_id, frq_vn_project_name, frq_vn_project_type, "
+               "frq_vn_project_incharge, frq_vn_project_start_date, frq_vn_project_end_date, frq_vn_estime, "
+               "frq_et_est_tech) values ('P2', 'Zeta', 'SDP', 'Ann', '2026-12-01', '2027-01-31', 120, 'SSU'), "
+               "('P'' 1', 'Alpha', 'SDP', '', null, null, null, 'SSU')");
+        const Run r = cli({"--data-dir", f.dir(), "projects", "--json"});
+        QCOMPARE(r.code, 0);
+        const QJsonArray rows = QJsonDocument::fromJson(r.out).array();
+        QCOMPARE(rows.size(), 2);
+        const QJsonObject alpha = rows[0].toObject();
+        QCOMPARE(alpha["id"].toString(), QStringLiteral("P' 1"));
+        QVERIFY(alpha["start"].isNull());
+        QCOMPARE(alpha["estimate"].toDouble(), 0.0);
+        const QJsonObject zeta = rows[1].toObject();
+        QCOMPARE(zeta.keys(), (QStringList{"end", "estimate", "id", "leader", "name", "start", "technique", "type"}));
+        QCOMPARE(zeta["start"].toString(), QStringLiteral("2026-12-01"));
+        QCOMPARE(zeta["end"].toString(), QStringLiteral("2027-01-31"));
+        QCOMPARE(zeta["leader"].toString(), QStringLiteral("Ann"));
+        QCOMPARE(zeta["estimate"].toDouble(), 120.0);
+        QCOMPARE(zeta["technique"].toString(), QStringLiteral("SSU"));
+    }
+
+    void ssuShowsTheEstimateAndSaves() {
+        test::Fixture f;
+        f.exec("insert into project (frq_vn_project_id, frq_vn_project_name, frq_et_est_tech) values ('P1', 'Alpha', 'SSU')");
+        f.exec("insert into ssu_dtls values ('Alpha', 'B', 'Big', 'Input', 80, 0, 0), "
+               "('Alpha', 'A', 'Out', 'Output', 0, 0, 1)");
+        const Run r = cli({"--data-dir", f.dir(), "ssu", "Alpha", "--json"});
+        QCOMPARE(r.code, 0);
+        const QJsonObject o = QJsonDocument::fromJson(r.out).object();
+        QCOMPARE(o["project"].toString(), QStringLiteral("Alpha"));
+        QCOMPARE(o["size"].toDouble(), 16.19);
+        QCOMPARE(o["time_unit"].toString(), QStringLiteral("PH per SSU"));
+        QCOMPARE(o["weights"].toObject()["ade"].toDouble(), 0.35);
+        QCOMPARE(o["weights"].toObject()["cde"].toDouble(), 1.25);
+        const QJsonArray phases = o["phases"].toArray();
+        QCOMPARE(phases.size(), 4);
+        QCOMPARE(phases[0].toObject()["label"].toString(), QStringLiteral("Requirements Analysis"));
+        QCOMPARE(phases[0].toObject()["productivity"].toString(), QStringLiteral("4"));
+        QCOMPARE(phases[0].toObject()["effort"].toDouble(), 64.76);
+        QCOMPARE(o["total_effort"].toDouble(), 323.8);
+        QCOMPARE(o["per_fp"].toDouble(), 10.0);
+        QCOMPARE(o["equivalent_fp"].toDouble(), 32.38);
+        const QJsonArray elements = o["elements"].toArray();
+        QCOMPARE(elements.size(), 2);
+        const QJsonObject first = elements[0].toObject(); // by module
+        QCOMPARE(first["sno"].toInt(), 1);
+        QCOMPARE(first["module"].toString(), QStringLiteral("A"));
+        QCOMPARE(first["normalized"].toDouble(), 1.25);
+        QCOMPARE(first["ssu"].toDouble(), 0.19);
+        QCOMPARE(f.count("ssu_summary"), 0); // nothing written without --save
+
+        QCOMPARE(cli({"--data-dir", f.dir(), "ssu", "Alpha", "--save", "--json"}).code, 0);
+        QCOMPARE(f.count("ssu_summary"), 1);
+        QCOMPARE(f.scalar("select frq_vn_estime from project").toDouble(), 323.8);
+        QCOMPARE(f.scalar("select frq_vn_equi_fp from project").toDouble(), 32.38);
+    }
+
+    void ssuOfAnUnknownProjectFails() {
+        test::Fixture f;
+        const Run r = cli({"--data-dir", f.dir(), "ssu", "Nobody", "--json"});
+        QCOMPARE(r.code, 1);
+        QVERIFY(r.err.contains("Nobody"));
+        QVERIFY(r.out.isEmpty());
+        QVERIFY(cli({"--data-dir", f.dir(), "ssu", "--json"}).code != 0);
+    }
+
+    void missingDatabaseIsReported() {
+        QTemporaryDir dir;
+        const Run r = cli({"--data-dir", dir.path(), "projects"});
+        QCOMPARE(r.code, 1);
+        QVERIFY(r.err.contains("Database Server may not be Running"));
+        QVERIFY(!QFile::exists(QDir(dir.path()).filePath("kvtmain.db")));
     }
 
     void unknownCommandFails() {

@@ -115,6 +115,36 @@ private slots:
         QCOMPARE(w.findChild<QLabel*>(QStringLiteral("sbPanelStatus"))->text(), QStringLiteral("Current User Status is "));
     }
 
+    void commandsShowEachWindowOnce() {
+        Fixture f;
+        MDI_TimeSheet w(f.ctx);
+        QVERIFY(w.load());
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.findChild<QAction*>(QStringLiteral("mnuAdministration"))->trigger();
+        QWidget* admin = w.child(QStringLiteral("MainForm"));
+        QVERIFY(admin);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Quorva - [Administration Screen]"));
+        w.findChild<QAction*>(QStringLiteral("mnuCompanyDetails"))->trigger();
+        // As in any MDI frame, a child activated while another is maximised shows maximised too.
+        QCOMPARE(w.windowTitle(), QStringLiteral("Quorva - [Company Details]"));
+        auto* adminButton = w.findChild<QAction*>(QStringLiteral("tb_admin"));
+        w.findChild<QToolBar*>(QStringLiteral("tbToolBar"))->actionTriggered(adminButton);
+        QCOMPARE(w.child(QStringLiteral("MainForm")), admin);
+        QCOMPARE(w.mdiArea()->subWindowList().size(), 2);
+        QCOMPARE(w.mdiArea()->activeSubWindow()->widget(), admin);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Quorva - [Administration Screen]"));
+        // Commands whose windows this version does not have do nothing.
+        w.findChild<QAction*>(QStringLiteral("mnuCostItems"))->trigger();
+        QCOMPARE(w.mdiArea()->subWindowList().size(), 2);
+
+        // Closing the main window closes its children first.
+        QVERIFY(w.close());
+        QVERIFY(w.mdiArea()->subWindowList().isEmpty());
+        QVERIFY(f.endCodes.isEmpty());
+    }
+
     void userGuideOpensFromF1() {
         Fixture f;
         QDir(f.dir()).mkpath(QStringLiteral("help"));
