@@ -44,7 +44,8 @@ struct Register {
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
     }
-    void fill(const QString& i, const QString& n, const QString& e = QString(), QDate s = kToday, QDate en = kToday) {
+    void fill(const QString& i, const QString& n, const QString& e = QString(), QDate s = kToday,
+              QDate en = kToday) {
         id->setEditText(i);
         name->setText(n);
         type->setEditText("SDP");
@@ -105,15 +106,28 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("id") << 0 << "Enter the Project ID" << "Information" << "txtprjid";
-        QTest::newRow("name") << 1 << "Enter the Project Name" << "Quorva" << "txtprjname";
-        QTest::newRow("type") << 2 << "Select the Project Type" << "Quorva" << "cmbprjtype";
-        QTest::newRow("technique") << 3 << "Select the Estimation Technique" << "Quorva" << "cmb_tech";
-        QTest::newRow("start after end") << 4 << "Start date should be less than the end date" << "Information" << "";
+        QTest::newRow("id") << 0 << "Enter the Project ID"
+                            << "Information"
+                            << "txtprjid";
+        QTest::newRow("name") << 1 << "Enter the Project Name"
+                              << "Quorva"
+                              << "txtprjname";
+        QTest::newRow("type") << 2 << "Select the Project Type"
+                              << "Quorva"
+                              << "cmbprjtype";
+        QTest::newRow("technique") << 3 << "Select the Estimation Technique"
+                                   << "Quorva"
+                                   << "cmb_tech";
+        QTest::newRow("start after end") << 4 << "Start date should be less than the end date"
+                                         << "Information"
+                                         << "";
         QTest::newRow("end before today") << 5 << "End date should be greater than or equal to system date"
-                                          << "Information" << "DTPicker7";
-        QTest::newRow("estimate out of range") << 6 << "Estimated Hours must be a whole number no larger than 32767"
-                                               << "Estimated Hours" << "txtest";
+                                          << "Information"
+                                          << "DTPicker7";
+        QTest::newRow("estimate out of range")
+            << 6 << "Estimated Hours must be a whole number no larger than 32767"
+            << "Estimated Hours"
+            << "txtest";
     }
     void saveChecksInOrder() {
         QFETCH(int, passing);
@@ -181,10 +195,14 @@ private slots:
         QTest::addColumn<bool>("existing");
         QTest::addColumn<QString>("idText");
         QTest::addColumn<QString>("typeText");
-        QTest::newRow("add new") << QStringList{"choose P1", "add new"} << false << false << "" << "SDP";
-        QTest::newRow("choose id") << QStringList{"choose P1"} << true << true << "P1" << "SDP";
-        QTest::newRow("click row when new") << QStringList{"click"} << false << false << "P1" << "QMP";
-        QTest::newRow("click row when existing") << QStringList{"choose P1", "click"} << true << true << "P1" << "QMP";
+        QTest::newRow("add new") << QStringList{"choose P1", "add new"} << false << false << ""
+                                 << "SDP";
+        QTest::newRow("choose id") << QStringList{"choose P1"} << true << true << "P1"
+                                   << "SDP";
+        QTest::newRow("click row when new") << QStringList{"click"} << false << false << "P1"
+                                            << "QMP";
+        QTest::newRow("click row when existing") << QStringList{"choose P1", "click"} << true << true << "P1"
+                                                 << "QMP";
     }
     void frameStates() {
         QFETCH(QStringList, steps);
@@ -221,7 +239,8 @@ private slots:
         QTest::addColumn<int>("length");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("textAfter");
-        QTest::newRow("id too long") << "txtprjid" << 51 << "Project ID" << "";
+        QTest::newRow("id too long") << "txtprjid" << 51 << "Project ID"
+                                     << "";
         QTest::newRow("id at the limit") << "txtprjid" << 50 << "" << QString(50, 'x');
         QTest::newRow("type too long") << "cmbprjtype" << 51 << "Project Type" << QString(51, 'x');
     }
@@ -270,8 +289,10 @@ private slots:
         QVERIFY(f.prompter.messages.isEmpty());
         QCOMPARE(f.count("project"), 2);
         QCOMPARE(r.column(1), (QStringList{"Alpha", "Zeta"})); // listed by name
-        QCOMPARE(r.column(6), (QStringList{"250", "0"}));       // blank estimate saves 0
-        QCOMPARE(f.scalar("select frq_vn_project_name from project where frq_vn_project_id = 'P2'").toString(), "Zeta");
+        QCOMPARE(r.column(6), (QStringList{"250", "0"}));      // blank estimate saves 0
+        QCOMPARE(
+            f.scalar("select frq_vn_project_name from project where frq_vn_project_id = 'P2'").toString(),
+            "Zeta");
         QCOMPARE(f.scalar("select count(*) from project where frq_et_est_tech = 'SSU'").toInt(), 2);
         QVERIFY(r.id->findText("P1") > 0 && r.id->findText("P2") > 0);
         // The frame is cleared for the next project.
@@ -349,7 +370,8 @@ private slots:
         }
         QCOMPARE(f.count("trqvn_companydetails"), 1);
         Frm_CompanyDetails again(f.ctx);
-        QCOMPARE(again.findChild<QLineEdit*>("txt_companyname")->text(), QStringLiteral("Velmora's \"Works\""));
+        QCOMPARE(again.findChild<QLineEdit*>("txt_companyname")->text(),
+                 QStringLiteral("Velmora's \"Works\""));
         QCOMPARE(again.findChild<QTextEdit*>("RTB_Address")->toPlainText(),
                  QStringLiteral("1 High Street\nSpringfield\n\nNorthland"));
     }
@@ -362,7 +384,9 @@ private slots:
         QCOMPARE(CompanyStore::load(f.db())->name, QStringLiteral("   "));
         QCOMPARE(CompanyStore::load(f.db())->address, QString());
         QVERIFY(!f.scalar("select frq_vn_address from trqvn_companydetails").isNull());
-        QCOMPARE(f.scalar("select count(*) from trqvn_companydetails where frq_vn_companyname = 'Two'").toInt(), 1);
+        QCOMPARE(
+            f.scalar("select count(*) from trqvn_companydetails where frq_vn_companyname = 'Two'").toInt(),
+            1);
     }
 };
 

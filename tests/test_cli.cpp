@@ -66,8 +66,9 @@ private slots:
         QTemporaryDir dir;
         const Run r = cli({QStringLiteral("--data-dir"), dir.path(), QStringLiteral("init")});
         QCOMPARE(r.code, 0);
-        const std::pair<QString, DatabaseFile> files[] = {{QStringLiteral("kvtmain.db"), DatabaseFile::Main},
-                                                           {QStringLiteral("kvtreps.db"), DatabaseFile::Reports}};
+        const std::pair<QString, DatabaseFile> files[] = {
+            {QStringLiteral("kvtmain.db"), DatabaseFile::Main},
+            {QStringLiteral("kvtreps.db"), DatabaseFile::Reports}};
         for (const auto& [name, kind] : files) {
             const QString path = QDir(dir.path()).filePath(name);
             for (const TableDef& table : schemaTables(kind)) {
@@ -79,9 +80,11 @@ private slots:
         }
         // The tables every later window reads are where they belong.
         QVERIFY(!columnsOf(QDir(dir.path()).filePath(QStringLiteral("kvtreps.db")),
-                           QStringLiteral("Report_EstimationData")).isEmpty());
+                           QStringLiteral("Report_EstimationData"))
+                     .isEmpty());
         QVERIFY(columnsOf(QDir(dir.path()).filePath(QStringLiteral("kvtmain.db")),
-                          QStringLiteral("Report_EstimationData")).isEmpty());
+                          QStringLiteral("Report_EstimationData"))
+                    .isEmpty());
     }
 
     void initRefusesWhenAFileExists_data() {
@@ -121,17 +124,21 @@ private slots:
         const QString reports = QDir(dir.path()).filePath(QStringLiteral("kvtreps.db"));
         const QByteArray mainBefore = digest(main);
         QFile::remove(reports);
-        QCOMPARE(cli({QStringLiteral("--data-dir"), dir.path(), QStringLiteral("init"), QStringLiteral("--missing-only")}).code, 0);
+        QCOMPARE(cli({QStringLiteral("--data-dir"), dir.path(), QStringLiteral("init"),
+                      QStringLiteral("--missing-only")})
+                     .code,
+                 0);
         QCOMPARE(digest(main), mainBefore);
         QVERIFY(QFile::exists(reports));
     }
 
     void projectsListsTheRegister() {
         test::Fixture f;
-        f.exec("insert into project (frq_vn_project_id, frq_vn_project_name, frq_vn_project_type, "
-               "frq_vn_project_incharge, frq_vn_project_start_date, frq_vn_project_end_date, frq_vn_estime, "
-               "frq_et_est_tech) values ('P2', 'Zeta', 'SDP', 'Ann', '2026-12-01', '2027-01-31', 120, 'SSU'), "
-               "('P'' 1', 'Alpha', 'SDP', '', null, null, null, 'SSU')");
+        f.exec(
+            "insert into project (frq_vn_project_id, frq_vn_project_name, frq_vn_project_type, "
+            "frq_vn_project_incharge, frq_vn_project_start_date, frq_vn_project_end_date, frq_vn_estime, "
+            "frq_et_est_tech) values ('P2', 'Zeta', 'SDP', 'Ann', '2026-12-01', '2027-01-31', 120, 'SSU'), "
+            "('P'' 1', 'Alpha', 'SDP', '', null, null, null, 'SSU')");
         const Run r = cli({"--data-dir", f.dir(), "projects", "--json"});
         QCOMPARE(r.code, 0);
         const QJsonArray rows = QJsonDocument::fromJson(r.out).array();
@@ -141,7 +148,8 @@ private slots:
         QVERIFY(alpha["start"].isNull());
         QCOMPARE(alpha["estimate"].toDouble(), 0.0);
         const QJsonObject zeta = rows[1].toObject();
-        QCOMPARE(zeta.keys(), (QStringList{"end", "estimate", "id", "leader", "name", "start", "technique", "type"}));
+        QCOMPARE(zeta.keys(),
+                 (QStringList{"end", "estimate", "id", "leader", "name", "start", "technique", "type"}));
         QCOMPARE(zeta["start"].toString(), QStringLiteral("2026-12-01"));
         QCOMPARE(zeta["end"].toString(), QStringLiteral("2027-01-31"));
         QCOMPARE(zeta["leader"].toString(), QStringLiteral("Ann"));
@@ -151,7 +159,8 @@ private slots:
 
     void ssuShowsTheEstimateAndSaves() {
         test::Fixture f;
-        f.exec("insert into project (frq_vn_project_id, frq_vn_project_name, frq_et_est_tech) values ('P1', 'Alpha', 'SSU')");
+        f.exec("insert into project (frq_vn_project_id, frq_vn_project_name, frq_et_est_tech) values ('P1', "
+               "'Alpha', 'SSU')");
         f.exec("insert into ssu_dtls values ('Alpha', 'B', 'Big', 'Input', 80, 0, 0), "
                "('Alpha', 'A', 'Out', 'Output', 0, 0, 1)");
         const Run r = cli({"--data-dir", f.dir(), "ssu", "Alpha", "--json"});
@@ -202,9 +211,7 @@ private slots:
         QVERIFY(!QFile::exists(QDir(dir.path()).filePath("kvtmain.db")));
     }
 
-    void unknownCommandFails() {
-        QVERIFY(cli({QStringLiteral("frobnicate")}).code != 0);
-    }
+    void unknownCommandFails() { QVERIFY(cli({QStringLiteral("frobnicate")}).code != 0); }
 };
 
 QTEST_GUILESS_MAIN(TestCli)

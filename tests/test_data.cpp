@@ -109,8 +109,8 @@ private slots:
         QVERIFY(holder.projectid(list, QString()));
         QCOMPARE(list.items, (QStringList{QStringLiteral("P2"), QStringLiteral("P1")}));
 
-        const QString insert =
-            QStringLiteral("insert into Trqvn_Task_master (frq_vn_Phase, frq_vn_prjtype, frq_vn_Task) values (?, ?, ?)");
+        const QString insert = QStringLiteral(
+            "insert into Trqvn_Task_master (frq_vn_Phase, frq_vn_prjtype, frq_vn_Task) values (?, ?, ?)");
         f.exec(insert, {QStringLiteral("Design"), QStringLiteral("SDP"), QStringLiteral("Draw")});
         f.exec(insert, {QString(), QStringLiteral("SDP"), QString()});
         f.exec(insert, {QStringLiteral(""), QStringLiteral("SDP"), QStringLiteral("")});
@@ -119,8 +119,8 @@ private slots:
         QVERIFY(holder.Phasenames(list, QString()));
         QCOMPARE(list.items, QStringList{QStringLiteral("Design")});
         QVERIFY(holder.Tasknames(list, QString()));
-        QCOMPARE(list.items, (QStringList{QStringLiteral("Add New"), QStringLiteral("Draw"), QStringLiteral("Review"),
-                                          QStringLiteral("Check")}));
+        QCOMPARE(list.items, (QStringList{QStringLiteral("Add New"), QStringLiteral("Draw"),
+                                          QStringLiteral("Review"), QStringLiteral("Check")}));
         QVERIFY(holder.Tasknames(list, QStringLiteral("N")));
         QCOMPARE(list.items.size(), 3);
         QVERIFY(f.prompter.messages.isEmpty());
@@ -145,7 +145,8 @@ private slots:
         const QString odd = QStringLiteral("It's \"&Quoted\" ' or 1=1 --");
         const QString longText(255, QLatin1Char('x'));
         f.exec(QStringLiteral("insert into kvt_labels values (?, ?)"), {odd, QStringLiteral("Odd")});
-        f.exec(QStringLiteral("insert into kvt_labels values (?, ?)"), {QStringLiteral("Blank"), QStringLiteral("")});
+        f.exec(QStringLiteral("insert into kvt_labels values (?, ?)"),
+               {QStringLiteral("Blank"), QStringLiteral("")});
         f.exec(QStringLiteral("insert into kvt_labels values (?, ?)"), {QStringLiteral("Null"), QVariant()});
         f.exec(QStringLiteral("insert into kvt_labels values (?, ?)"), {QStringLiteral("Long"), longText});
         Timeconnectionclass holder(f.ctx);
@@ -169,9 +170,9 @@ private slots:
             return names;
         };
         const QStringList project = columns(QStringLiteral("project"));
-        QCOMPARE(project.mid(0, 6), (QStringList{"frq_vn_project_id", "frq_vn_project_name", "frq_vn_project_type",
-                                                 "frq_vn_project_incharge", "frq_vn_project_start_date",
-                                                 "frq_vn_project_end_date"}));
+        QCOMPARE(project.mid(0, 6), (QStringList{"frq_vn_project_id", "frq_vn_project_name",
+                                                 "frq_vn_project_type", "frq_vn_project_incharge",
+                                                 "frq_vn_project_start_date", "frq_vn_project_end_date"}));
         QCOMPARE(project.at(9), QStringLiteral("frq_vn_estime"));
         QCOMPARE(columns(QStringLiteral("trqvn_companydetails")).at(0), QStringLiteral("frq_vn_companyname"));
         QCOMPARE(columns(QStringLiteral("trqvn_cost_items")).at(1), QStringLiteral("frq_vn_cst_itm_desc"));
@@ -185,16 +186,30 @@ private slots:
         const ByPosition tables[] = {
             {"Report_FP", "projectid", 2, 26, {"T_AdjFP", "PerDays"}},
             {"Report_UseCase", "Project_Id", 1, 14, {"AUCP", "Effort_Req"}},
-            {"trqvn_fpamk2", "frq_vn_proj_id", 2, 31, {"frq_vn_etr1", "frq_vn_etr10", "frq_vn_idets", "frq_vn_odets"}},
-            {"Report_fpa2", "frq_vn_projid", 1, 7, {"frq_vn_etrs", "frq_vn_idets", "frq_vn_odets", "frq_vn_prod",
-                                                    "frq_vn_tcaf", "frq_vn_fpi", "frq_vn_pd"}},
-            {"trqvn_tcaf", "frq_vn_projectid", 1, 20, {"frq_vn_data_comm", "frq_vn_trg_needs", "frq_vn_security"}},
+            {"trqvn_fpamk2",
+             "frq_vn_proj_id",
+             2,
+             31,
+             {"frq_vn_etr1", "frq_vn_etr10", "frq_vn_idets", "frq_vn_odets"}},
+            {"Report_fpa2",
+             "frq_vn_projid",
+             1,
+             7,
+             {"frq_vn_etrs", "frq_vn_idets", "frq_vn_odets", "frq_vn_prod", "frq_vn_tcaf", "frq_vn_fpi",
+              "frq_vn_pd"}},
+            {"trqvn_tcaf",
+             "frq_vn_projectid",
+             1,
+             20,
+             {"frq_vn_data_comm", "frq_vn_trg_needs", "frq_vn_security"}},
         };
         for (const ByPosition& t : tables) {
             const QStringList cols = columns(QString::fromLatin1(t.table));
             QVERIFY2(cols.size() == t.to + 1, t.table);
             const QStringList copied = cols.mid(t.from, t.to - t.from + 1);
-            QVERIFY2(!copied.contains(QString::fromLatin1(t.key)) && cols.contains(QString::fromLatin1(t.key)), t.table);
+            QVERIFY2(!copied.contains(QString::fromLatin1(t.key)) &&
+                         cols.contains(QString::fromLatin1(t.key)),
+                     t.table);
             for (const QString& c : t.mustHold)
                 QVERIFY2(copied.contains(c), qPrintable(QString::fromLatin1(t.table) + QLatin1Char(' ') + c));
         }

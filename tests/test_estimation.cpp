@@ -28,12 +28,17 @@ private slots:
         QTest::addColumn<double>("normalized");
         QTest::addColumn<double>("ssu");
         QTest::newRow("input 3/4/2") << "Input" << QVariant(3) << QVariant(4) << QVariant(2) << 6.9 << 1.38;
-        QTest::newRow("associated 10 NDE") << "Associated" << QVariant(10) << QVariant(0) << QVariant(0) << 10.0 << 2.5;
+        QTest::newRow("associated 10 NDE")
+            << "Associated" << QVariant(10) << QVariant(0) << QVariant(0) << 10.0 << 2.5;
         QTest::newRow("input 10 NDE") << "Input" << QVariant(10) << QVariant(0) << QVariant(0) << 10.0 << 2.0;
-        QTest::newRow("output 10 NDE") << "Output" << QVariant(10) << QVariant(0) << QVariant(0) << 10.0 << 1.5;
-        QTest::newRow("output one CDE") << "Output" << QVariant(0) << QVariant(0) << QVariant(1) << 1.25 << 0.19;
-        QTest::newRow("nature in other case counts 0") << "input" << QVariant(10) << QVariant() << QVariant() << 10.0 << 0.0;
-        QTest::newRow("missing counts are 0") << "Input" << QVariant() << QVariant(1) << QVariant() << 0.35 << 0.07;
+        QTest::newRow("output 10 NDE")
+            << "Output" << QVariant(10) << QVariant(0) << QVariant(0) << 10.0 << 1.5;
+        QTest::newRow("output one CDE")
+            << "Output" << QVariant(0) << QVariant(0) << QVariant(1) << 1.25 << 0.19;
+        QTest::newRow("nature in other case counts 0")
+            << "input" << QVariant(10) << QVariant() << QVariant() << 10.0 << 0.0;
+        QTest::newRow("missing counts are 0")
+            << "Input" << QVariant() << QVariant(1) << QVariant() << 0.35 << 0.07;
     }
     void elementFigures() {
         QFETCH(QString, nature);
@@ -53,11 +58,13 @@ private slots:
         QTest::addColumn<double>("size");
         QTest::newRow("none") << QList<SsuElement>{} << 0.0;
         QTest::newRow("three natures of 10 NDE")
-            << QList<SsuElement>{element("Associated", 10), element("Input", 10), element("Output", 10)} << 6.0;
+            << QList<SsuElement>{element("Associated", 10), element("Input", 10), element("Output", 10)}
+            << 6.0;
         QTest::newRow("output one CDE alone") << QList<SsuElement>{element("Output", 0, 0, 1)} << 0.19;
         // The total does not round per element: three of them are 0.5625, not 3 x 0.19.
         QTest::newRow("three output CDEs")
-            << QList<SsuElement>{element("Output", 0, 0, 1), element("Output", 0, 0, 1), element("Output", 0, 0, 1)}
+            << QList<SsuElement>{element("Output", 0, 0, 1), element("Output", 0, 0, 1),
+                                 element("Output", 0, 0, 1)}
             << 0.56;
         // 0.525 held in single precision lies below the tie; the list (0.53) and the total differ.
         QTest::newRow("single precision total") << QList<SsuElement>{element("Output", 1, 0, 2)} << 0.52;
@@ -86,24 +93,49 @@ private slots:
         QTest::addColumn<QString>("equivalentFp");
         QTest::addColumn<QString>("totalLabel");
         const QStringList defaults{"4", "6", "7", "3"};
-        QTest::newRow("hours") << "20" << "PH per SSU" << defaults << "" << QStringList{"80", "120", "140", "60"}
-                               << "400" << "10" << "40" << "Total Effort in Person Hours";
-        QTest::newRow("days") << "20" << "SSU per PD" << defaults << "" << QStringList{"5", "3.33", "2.86", "6.67"}
-                              << "17.86" << "0.6" << "29.77" << "Total Effort in Person Days";
-        QTest::newRow("no unit counts as hours") << "20" << "" << defaults << "" << QStringList{"80", "120", "140", "60"}
-                                                 << "400" << "10" << "40" << "Total Effort in Person Hours";
-        QTest::newRow("switching keeps a present value") << "20" << "SSU per PD" << defaults << "10"
-                                                         << QStringList{"5", "3.33", "2.86", "6.67"} << "17.86"
-                                                         << "10" << "1.79" << "Total Effort in Person Days";
-        QTest::newRow("zero productivity per day") << "20" << "SSU per PD" << QStringList{"4", "0", "", "3"} << ""
-                                                   << QStringList{"5", "", "", "6.67"} << "11.67" << "0.6" << "19.45"
+        QTest::newRow("hours") << "20"
+                               << "PH per SSU" << defaults << "" << QStringList{"80", "120", "140", "60"}
+                               << "400"
+                               << "10"
+                               << "40"
+                               << "Total Effort in Person Hours";
+        QTest::newRow("days") << "20"
+                              << "SSU per PD" << defaults << "" << QStringList{"5", "3.33", "2.86", "6.67"}
+                              << "17.86"
+                              << "0.6"
+                              << "29.77"
+                              << "Total Effort in Person Days";
+        QTest::newRow("no unit counts as hours")
+            << "20"
+            << "" << defaults << "" << QStringList{"80", "120", "140", "60"} << "400"
+            << "10"
+            << "40"
+            << "Total Effort in Person Hours";
+        QTest::newRow("switching keeps a present value")
+            << "20"
+            << "SSU per PD" << defaults << "10" << QStringList{"5", "3.33", "2.86", "6.67"} << "17.86"
+            << "10"
+            << "1.79"
+            << "Total Effort in Person Days";
+        QTest::newRow("zero productivity per day") << "20"
+                                                   << "SSU per PD" << QStringList{"4", "0", "", "3"} << ""
+                                                   << QStringList{"5", "", "", "6.67"} << "11.67"
+                                                   << "0.6"
+                                                   << "19.45"
                                                    << "Total Effort in Person Days";
-        QTest::newRow("zero per function point") << "20" << "PH per SSU" << defaults << "0"
-                                                 << QStringList{"80", "120", "140", "60"} << "400" << "0" << ""
-                                                 << "Total Effort in Person Hours";
-        QTest::newRow("typed text reads its leading number") << "2.5" << "PH per SSU" << QStringList{"4.", ".5", "1", "0"}
-                                                             << "" << QStringList{"10", "1.25", "2.5", "0"} << "13.75"
-                                                             << "10" << "1.38" << "Total Effort in Person Hours";
+        QTest::newRow("zero per function point")
+            << "20"
+            << "PH per SSU" << defaults << "0" << QStringList{"80", "120", "140", "60"} << "400"
+            << "0"
+            << ""
+            << "Total Effort in Person Hours";
+        QTest::newRow("typed text reads its leading number")
+            << "2.5"
+            << "PH per SSU" << QStringList{"4.", ".5", "1", "0"} << ""
+            << QStringList{"10", "1.25", "2.5", "0"} << "13.75"
+            << "10"
+            << "1.38"
+            << "Total Effort in Person Hours";
     }
     void effort() {
         QFETCH(QString, size);
@@ -127,14 +159,15 @@ private slots:
         QCOMPARE(s.perFp, perFpAfter);
         QCOMPARE(s.equivalentFp, equivalentFp);
         QCOMPARE(s.totalLabel, totalLabel);
-        QCOMPARE(s.perFpLabel, isPerDayUnit(unit) ? QStringLiteral("PD per FP") : QStringLiteral("PH per FP"));
+        QCOMPARE(s.perFpLabel,
+                 isPerDayUnit(unit) ? QStringLiteral("PD per FP") : QStringLiteral("PH per FP"));
     }
 
     void refreshRestoresSavedOrDefaults() {
         const QList<SsuElement> elements{element("Input", 10)};
         SsuSheet fresh;
-        fresh.labels[1] = "My design";   // typed, no saved summary: kept
-        fresh.productivities[0] = "9";   // unsaved change: replaced
+        fresh.labels[1] = "My design"; // typed, no saved summary: kept
+        fresh.productivities[0] = "9"; // unsaved change: replaced
         fresh.weightAde = "   ";
         summaryRefresh(fresh, std::nullopt, elements);
         QCOMPARE(fresh.labels[0], QStringLiteral("Requirements Analysis"));
@@ -173,7 +206,8 @@ private slots:
         Fixture f;
         const QString project = "Bob's \"CRM\"";
         SsuStore::saveElement(f.db(), project, {"Sales", "Order", "Input", "1", "2", "3"});
-        SsuStore::saveElement(f.db(), project, {"Sales", "Order", "Input", "4", "", "6"}); // replaces the counts
+        SsuStore::saveElement(f.db(), project,
+                              {"Sales", "Order", "Input", "4", "", "6"}); // replaces the counts
         SsuStore::saveElement(f.db(), project, {"Sales ", "Order", "Input", "1", "", ""}); // another module
         SsuStore::saveElement(f.db(), project, {"Sales", "Order", "Output", "1", "", ""}); // another nature
         SsuStore::saveElement(f.db(), "Other", {"Sales", "Order", "Input", "9", "", ""});
@@ -199,12 +233,18 @@ private slots:
         SsuStore::saveProject(f.db(), "Alpha", sheet, SsuStore::figuresOf(sheet));
         SsuStore::saveProject(f.db(), "Alpha", sheet, SsuStore::figuresOf(sheet));
         QCOMPARE(f.count("ssu_summary"), 1);
-        // Under "PH per SSU" the project's effort takes person hours; the first project of the name is updated.
-        QCOMPARE(f.scalar("select frq_vn_estime from project where frq_vn_project_id = 'P1'").toDouble(), 400.0);
-        QCOMPARE(f.scalar("select frq_vn_estime from project where frq_vn_project_id = 'P2'").toDouble(), 7.0);
-        QCOMPARE(f.scalar("select frq_vn_equi_fp from project where frq_vn_project_id = 'P1'").toDouble(), 40.0);
-        QCOMPARE(f.scalar("select frq_vn_est_size from project where frq_vn_project_id = 'P1'").toDouble(), 20.0);
-        QCOMPARE(f.scalar("select frq_vn_perdays_fp from project where frq_vn_project_id = 'P1'").toDouble(), 10.0);
+        // Under "PH per SSU" the project's effort takes person hours; the first project of the name is
+        // updated.
+        QCOMPARE(f.scalar("select frq_vn_estime from project where frq_vn_project_id = 'P1'").toDouble(),
+                 400.0);
+        QCOMPARE(f.scalar("select frq_vn_estime from project where frq_vn_project_id = 'P2'").toDouble(),
+                 7.0);
+        QCOMPARE(f.scalar("select frq_vn_equi_fp from project where frq_vn_project_id = 'P1'").toDouble(),
+                 40.0);
+        QCOMPARE(f.scalar("select frq_vn_est_size from project where frq_vn_project_id = 'P1'").toDouble(),
+                 20.0);
+        QCOMPARE(f.scalar("select frq_vn_perdays_fp from project where frq_vn_project_id = 'P1'").toDouble(),
+                 10.0);
 
         // Saved under "SSU per PD", the estimate opens again in days with its saved productivities.
         sheet.timeUnit = "SSU per PD";
@@ -215,10 +255,12 @@ private slots:
         const SsuSheet reopened = loadSheet(SsuStore::loadSummary(f.db(), "Alpha"), {element("Input", 100)});
         QCOMPARE(reopened.timeUnit, QStringLiteral("SSU per PD"));
         QCOMPARE(reopened.productivities[3], QStringLiteral("10"));
-        QCOMPARE(QStringList(reopened.efforts.begin(), reopened.efforts.end()), (QStringList{"10", "5", "4", "2"}));
+        QCOMPARE(QStringList(reopened.efforts.begin(), reopened.efforts.end()),
+                 (QStringList{"10", "5", "4", "2"}));
         QCOMPARE(reopened.total, QStringLiteral("21"));
         QCOMPARE(reopened.perFp, QStringLiteral("0.6"));
-        QCOMPARE(f.scalar("select frq_vn_estime from project where frq_vn_project_id = 'P1'").toDouble(), 21.0);
+        QCOMPARE(f.scalar("select frq_vn_estime from project where frq_vn_project_id = 'P1'").toDouble(),
+                 21.0);
     }
 
     void saveProjectWithoutAProjectRowSavesTheSummary() {

@@ -58,12 +58,18 @@ private slots:
         QTest::addColumn<double>("x");
         QTest::addColumn<QString>("general");
         QTest::addColumn<QString>("fixed");
-        QTest::newRow("whole") << 300.0 << "300" << "300.00";
-        QTest::newRow("half") << 0.5 << "0.5" << ".50";
-        QTest::newRow("zero") << 0.0 << "0" << ".00";
-        QTest::newRow("two decimals") << 17.86 << "17.86" << "17.86";
-        QTest::newRow("seven") << 7.0 << "7" << "7.00";
-        QTest::newRow("negative fraction") << -0.5 << "-0.5" << "-.50";
+        QTest::newRow("whole") << 300.0 << "300"
+                               << "300.00";
+        QTest::newRow("half") << 0.5 << "0.5"
+                              << ".50";
+        QTest::newRow("zero") << 0.0 << "0"
+                              << ".00";
+        QTest::newRow("two decimals") << 17.86 << "17.86"
+                                      << "17.86";
+        QTest::newRow("seven") << 7.0 << "7"
+                               << "7.00";
+        QTest::newRow("negative fraction") << -0.5 << "-0.5"
+                                           << "-.50";
     }
     void formats() {
         QFETCH(double, x);

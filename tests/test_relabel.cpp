@@ -71,21 +71,36 @@ private slots:
         QTest::addColumn<QVariant>("newLabel");
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("label caption") << "Project &Name" << QVariant("Title") << "label" << "Title";
-        QTest::newRow("button caption") << "&Save" << QVariant("&Store") << "button" << "&Store";
-        QTest::newRow("frame caption") << "Add New Project " << QVariant("New") << "frame" << "New";
-        QTest::newRow("text box tooltip") << "Project Id" << QVariant("Code") << "tippedEdit" << "Code";
-        QTest::newRow("combo tooltip") << "Project Type" << QVariant("Kind") << "combo" << "Kind";
-        QTest::newRow("list view tooltip") << "Existing Projects" << QVariant("All") << "list" << "All";
-        QTest::newRow("second tab") << "Lock" << QVariant("Locks") << "tab1" << "Locks";
-        QTest::newRow("window title") << "Administration Screen" << QVariant("Admin") << "window" << "Admin";
-        QTest::newRow("access key matters") << "Save" << QVariant("Store") << "button" << "&Save";
-        QTest::newRow("letter case matters") << "&save" << QVariant("Store") << "button" << "&Save";
-        QTest::newRow("option button untouched") << "Option" << QVariant("X") << "option" << "Option";
-        QTest::newRow("check box untouched") << "Check" << QVariant("X") << "check" << "Check";
-        QTest::newRow("empty new label keeps") << "&Save" << QVariant("") << "button" << "&Save";
-        QTest::newRow("null new label keeps") << "&Save" << QVariant() << "button" << "&Save";
-        QTest::newRow("empty old label fills empty tooltips") << "" << QVariant("Hint") << "edit" << "Hint";
+        QTest::newRow("label caption") << "Project &Name" << QVariant("Title") << "label"
+                                       << "Title";
+        QTest::newRow("button caption") << "&Save" << QVariant("&Store") << "button"
+                                        << "&Store";
+        QTest::newRow("frame caption") << "Add New Project " << QVariant("New") << "frame"
+                                       << "New";
+        QTest::newRow("text box tooltip") << "Project Id" << QVariant("Code") << "tippedEdit"
+                                          << "Code";
+        QTest::newRow("combo tooltip") << "Project Type" << QVariant("Kind") << "combo"
+                                       << "Kind";
+        QTest::newRow("list view tooltip") << "Existing Projects" << QVariant("All") << "list"
+                                           << "All";
+        QTest::newRow("second tab") << "Lock" << QVariant("Locks") << "tab1"
+                                    << "Locks";
+        QTest::newRow("window title") << "Administration Screen" << QVariant("Admin") << "window"
+                                      << "Admin";
+        QTest::newRow("access key matters") << "Save" << QVariant("Store") << "button"
+                                            << "&Save";
+        QTest::newRow("letter case matters") << "&save" << QVariant("Store") << "button"
+                                             << "&Save";
+        QTest::newRow("option button untouched") << "Option" << QVariant("X") << "option"
+                                                 << "Option";
+        QTest::newRow("check box untouched") << "Check" << QVariant("X") << "check"
+                                             << "Check";
+        QTest::newRow("empty new label keeps") << "&Save" << QVariant("") << "button"
+                                               << "&Save";
+        QTest::newRow("null new label keeps") << "&Save" << QVariant() << "button"
+                                              << "&Save";
+        QTest::newRow("empty old label fills empty tooltips") << "" << QVariant("Hint") << "edit"
+                                                              << "Hint";
         QTest::newRow("odd text taken literally") << "&Save" << QVariant("It's \"A & B\"") << "button"
                                                   << "It's \"A & B\"";
         QTest::newRow("long text") << "&Save" << QVariant(QString(255, QLatin1Char('w'))) << "button"
@@ -124,7 +139,8 @@ private slots:
         QCOMPARE(plain.button->text(), QStringLiteral("&Save"));
         QCOMPARE(plain.edit->toolTip(), QString());
 
-        f.exec(QStringLiteral("insert into kvt_labels values (?, ?)"), {QStringLiteral("&Save"), QStringLiteral("X")});
+        f.exec(QStringLiteral("insert into kvt_labels values (?, ?)"),
+               {QStringLiteral("&Save"), QStringLiteral("X")});
         SampleWindow other;
         relabel_form(f.ctx, &other.window, QStringLiteral("no such key"));
         relabel_form(f.ctx, &other.window, QStringLiteral("Admin")); // keys compare with letter case

@@ -45,8 +45,10 @@ private slots:
         QSignalSpy finished(&splash, &frmSplash::finished);
         QVERIFY(!splash.load());
         QCOMPARE(f.endCodes, QList<int>{1});
-        QCOMPARE(f.prompter.lastText(),
-                 QStringLiteral("Database Server may not be Running or Wrong Parameters for UserId,PassWord or Service"));
+        QCOMPARE(
+            f.prompter.lastText(),
+            QStringLiteral(
+                "Database Server may not be Running or Wrong Parameters for UserId,PassWord or Service"));
         QVERIFY(!splash.timer()->isActive());
         QTest::qWait(50);
         QCOMPARE(finished.count(), 0);
@@ -102,7 +104,7 @@ private slots:
         f.exec(insert, {QStringLiteral("&File"), QStringLiteral("&Project")});
         f.exec(insert, {QStringLiteral("Tools"), QStringLiteral("Never")}); // no ampersand: no match
         f.exec(insert, {QStringLiteral("Size && Effort Estimation"), QStringLiteral("Size and Effort")});
-        f.exec(insert, {QStringLiteral("Exit"), QStringLiteral("Quit")});     // the stop button's tooltip
+        f.exec(insert, {QStringLiteral("Exit"), QStringLiteral("Quit")}); // the stop button's tooltip
         f.exec(insert, {QStringLiteral("Current User Status is "), QStringLiteral("Who")});
         MDI_TimeSheet w(f.ctx);
         QVERIFY(w.load());
@@ -110,9 +112,11 @@ private slots:
         const QList<QAction*> top = w.menuBar()->actions();
         QCOMPARE(top.at(0)->text(), QStringLiteral("&Project"));
         QCOMPARE(top.at(1)->text(), QStringLiteral("&Tools"));
-        QCOMPARE(w.findChild<QAction*>(QStringLiteral("mnuSizeEffort"))->text(), QStringLiteral("Size and Effort"));
+        QCOMPARE(w.findChild<QAction*>(QStringLiteral("mnuSizeEffort"))->text(),
+                 QStringLiteral("Size and Effort"));
         QCOMPARE(w.findChild<QAction*>(QStringLiteral("tb_stop"))->toolTip(), QStringLiteral("Exit"));
-        QCOMPARE(w.findChild<QLabel*>(QStringLiteral("sbPanelStatus"))->text(), QStringLiteral("Current User Status is "));
+        QCOMPARE(w.findChild<QLabel*>(QStringLiteral("sbPanelStatus"))->text(),
+                 QStringLiteral("Current User Status is "));
     }
 
     void commandsShowEachWindowOnce() {
@@ -185,7 +189,8 @@ private slots:
         ini.write("[about]\nurl=https://example.org/maker\n");
         ini.close();
         Frm_About about(f.ctx);
-        QCOMPARE(about.findChild<QLabel*>(QStringLiteral("lbl_about"))->text(), QStringLiteral("Version 1.0.0"));
+        QCOMPARE(about.findChild<QLabel*>(QStringLiteral("lbl_about"))->text(),
+                 QStringLiteral("Version 1.0.0"));
         QCOMPARE(about.windowTitle(), QStringLiteral("About Quorva"));
         QVERIFY(!about.isModal());
         emit about.findChild<QLabel*>(QStringLiteral("lblWebAddress"))->linkActivated(QString());

@@ -30,11 +30,11 @@ void addProject(Fixture& f, const QString& id, const QString& name, const QStrin
 
 void addElement(Fixture& f, const QString& project, const QString& module, const QString& name,
                 const QString& nature, int nde, int ade, int cde) {
-    f.exec("insert into ssu_dtls values (?, ?, ?, ?, ?, ?, ?)", {project, module, name, nature, nde, ade, cde});
+    f.exec("insert into ssu_dtls values (?, ?, ?, ?, ?, ?, ?)",
+           {project, module, name, nature, nde, ade, cde});
 }
 
-template <typename T>
-T* child(QWidget& w, const char* name) {
+template <typename T> T* child(QWidget& w, const char* name) {
     T* c = w.findChild<T*>(QString::fromLatin1(name));
     if (!c)
         qFatal("no control %s", name);
@@ -57,13 +57,13 @@ struct SsuWindow {
     SsuWindow(Fixture& f, const QString& project)
         : choice{project, QString(), "SSU"}, w(f.ctx, choice), module(child<QComboBox>(w, "cmb_module")),
           pe(child<QLineEdit>(w, "txt_pe")), nature(child<QComboBox>(w, "cmb_pe_nature")),
-          nde(child<QLineEdit>(w, "txt_nde")), ade(child<QLineEdit>(w, "txt_ade")), cde(child<QLineEdit>(w, "txt_cde")),
-          size(child<QLineEdit>(w, "txt_size")), total(child<QLineEdit>(w, "txt_totpd")),
-          perFp(child<QLineEdit>(w, "TxtPdFp")), eqFps(child<QLineEdit>(w, "TxtEqFps")),
-          wtade(child<QLineEdit>(w, "txt_wtade")), wtcde(child<QLineEdit>(w, "txt_wtcde")),
-          unit(child<QComboBox>(w, "cmb_time_unit")), tabs(child<QTabWidget>(w, "TaskTab")),
-          list(child<QTreeWidget>(w, "lv_pelist")), del(child<QPushButton>(w, "cmd_delete")),
-          rep(child<QPushButton>(w, "cmd_rep")) {}
+          nde(child<QLineEdit>(w, "txt_nde")), ade(child<QLineEdit>(w, "txt_ade")),
+          cde(child<QLineEdit>(w, "txt_cde")), size(child<QLineEdit>(w, "txt_size")),
+          total(child<QLineEdit>(w, "txt_totpd")), perFp(child<QLineEdit>(w, "TxtPdFp")),
+          eqFps(child<QLineEdit>(w, "TxtEqFps")), wtade(child<QLineEdit>(w, "txt_wtade")),
+          wtcde(child<QLineEdit>(w, "txt_wtcde")), unit(child<QComboBox>(w, "cmb_time_unit")),
+          tabs(child<QTabWidget>(w, "TaskTab")), list(child<QTreeWidget>(w, "lv_pelist")),
+          del(child<QPushButton>(w, "cmd_delete")), rep(child<QPushButton>(w, "cmd_rep")) {}
 
     void enter(const QString& m, const QString& name, const QString& nat, const QString& n, const QString& a,
                const QString& c) {
@@ -196,9 +196,12 @@ private slots:
         QTest::addColumn<int>("passing");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("module") << 0 << "Module Name is blank" << "cmb_module";
-        QTest::newRow("name") << 1 << "Process Element Name is blank" << "txt_pe";
-        QTest::newRow("counts") << 2 << "There should be atleast one data element for this Process Element" << "txt_nde";
+        QTest::newRow("module") << 0 << "Module Name is blank"
+                                << "cmb_module";
+        QTest::newRow("name") << 1 << "Process Element Name is blank"
+                              << "txt_pe";
+        QTest::newRow("counts") << 2 << "There should be atleast one data element for this Process Element"
+                                << "txt_nde";
     }
     void elementSaveChecksInOrder() {
         QFETCH(int, passing);
@@ -281,7 +284,8 @@ private slots:
 
         f.prompter.answers = {Prompter::Answer::No};
         s.w.deleteElement();
-        QCOMPARE(f.prompter.lastText(), QStringLiteral("Do you really wish to delete Sales - Order - Output ?"));
+        QCOMPARE(f.prompter.lastText(),
+                 QStringLiteral("Do you really wish to delete Sales - Order - Output ?"));
         QVERIFY(!s.del->isEnabled());
         QCOMPARE(f.count("ssu_dtls"), 2);
 
@@ -333,13 +337,20 @@ private slots:
     void saveProjectChecksInOrder_data() {
         QTest::addColumn<QString>("blank");
         QTest::addColumn<QString>("message");
-        QTest::newRow("ade weight") << "txt_wtade" << "Weight for ADE is blank";
-        QTest::newRow("cde weight") << "txt_wtcde" << "Weight for CDE is blank";
-        QTest::newRow("requirements") << "txt_req_prod" << "Productivity for Requirements Analysis is blank";
-        QTest::newRow("design") << "txt_des_prod" << "Productivity for Design is blank";
-        QTest::newRow("construction") << "txt_const_prod" << "Productivity for Construction is blank";
-        QTest::newRow("testing") << "txt_tst_prod" << "Productivity for Testing is blank";
-        QTest::newRow("per function point") << "TxtPdFp" << "PH per FP is blank";
+        QTest::newRow("ade weight") << "txt_wtade"
+                                    << "Weight for ADE is blank";
+        QTest::newRow("cde weight") << "txt_wtcde"
+                                    << "Weight for CDE is blank";
+        QTest::newRow("requirements") << "txt_req_prod"
+                                      << "Productivity for Requirements Analysis is blank";
+        QTest::newRow("design") << "txt_des_prod"
+                                << "Productivity for Design is blank";
+        QTest::newRow("construction") << "txt_const_prod"
+                                      << "Productivity for Construction is blank";
+        QTest::newRow("testing") << "txt_tst_prod"
+                                 << "Productivity for Testing is blank";
+        QTest::newRow("per function point") << "TxtPdFp"
+                                            << "PH per FP is blank";
     }
     void saveProjectChecksInOrder() {
         QFETCH(QString, blank);
@@ -349,7 +360,7 @@ private slots:
         SsuWindow s(f, "Alpha");
         s.showActive();
         // This box and every later one blank: the first of them is reported.
-        const QStringList order{"txt_wtade", "txt_wtcde", "txt_req_prod", "txt_des_prod",
+        const QStringList order{"txt_wtade",      "txt_wtcde",    "txt_req_prod", "txt_des_prod",
                                 "txt_const_prod", "txt_tst_prod", "TxtPdFp"};
         for (qsizetype i = order.indexOf(blank); i < order.size(); ++i)
             child<QLineEdit>(s.w, qPrintable(order[i]))->setText(" ");

@@ -8,7 +8,8 @@
 namespace quorva::CompanyStore {
 
 std::optional<CompanyDetails> load(const QSqlDatabase& db) {
-    QSqlQuery q = runQuery(db, QStringLiteral("select frq_vn_companyname, frq_vn_address from trqvn_companydetails"));
+    QSqlQuery q =
+        runQuery(db, QStringLiteral("select frq_vn_companyname, frq_vn_address from trqvn_companydetails"));
     if (!q.next())
         return std::nullopt;
     return CompanyDetails{textOf(q.value(0)), textOf(q.value(1))};
@@ -19,8 +20,8 @@ void save(const QSqlDatabase& db, const CompanyDetails& details) {
     Transaction tx(db);
     QList<std::pair<QVariant, QVariant>> rows;
     {
-        QSqlQuery q =
-            runQuery(db, QStringLiteral("select frq_vn_companyname, frq_vn_address from trqvn_companydetails"));
+        QSqlQuery q = runQuery(
+            db, QStringLiteral("select frq_vn_companyname, frq_vn_address from trqvn_companydetails"));
         while (q.next())
             rows.append({q.value(0), q.value(1)});
     }
@@ -29,7 +30,9 @@ void save(const QSqlDatabase& db, const CompanyDetails& details) {
     rows[0] = {details.name, details.address.isNull() ? QStringLiteral("") : details.address};
     runQuery(db, QStringLiteral("delete from trqvn_companydetails"));
     for (const auto& [name, address] : rows)
-        runQuery(db, QStringLiteral("insert into trqvn_companydetails (frq_vn_companyname, frq_vn_address) values (?, ?)"),
+        runQuery(db,
+                 QStringLiteral(
+                     "insert into trqvn_companydetails (frq_vn_companyname, frq_vn_address) values (?, ?)"),
                  {name, address});
     tx.commit();
 }

@@ -74,7 +74,7 @@ Frm_CompanyDetails::Frm_CompanyDetails(AppContext& ctx, QWidget* parent)
                 RTB_Address->setPlainText(details->address);
             }
         } catch (const DbError& e) {
-            ctx_.prompter->inform(e.text(), programTitle(), Prompter::Icon::Critical);
+            reportDatabaseError(ctx_.prompter, e.text());
         }
     }
     relabel_form(ctx_, this, QStringLiteral("setup"));
@@ -90,7 +90,7 @@ void Frm_CompanyDetails::save() {
     try {
         CompanyStore::save(connection_.cn(), {txt_companyname->text(), RTB_Address->toPlainText()});
     } catch (const DbError& e) {
-        ctx_.prompter->inform(e.text(), programTitle(), Prompter::Icon::Critical);
+        reportDatabaseError(ctx_.prompter, e.text());
     }
 }
 

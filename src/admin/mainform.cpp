@@ -104,9 +104,9 @@ void MainForm::buildUi() {
     lstprj->setUniformRowHeights(true);
     lstprj->setSelectionMode(QAbstractItemView::SingleSelection);
     lstprj->setToolTip(QStringLiteral("Click a project to show it in the frame"));
-    const QStringList headers{QStringLiteral("Project ID"), QStringLiteral("Project Name"),
-                              QStringLiteral("Project Type"), QStringLiteral("Project Incharge"),
-                              QStringLiteral("Start Date"), QStringLiteral("End Date"),
+    const QStringList headers{QStringLiteral("Project ID"),     QStringLiteral("Project Name"),
+                              QStringLiteral("Project Type"),   QStringLiteral("Project Incharge"),
+                              QStringLiteral("Start Date"),     QStringLiteral("End Date"),
                               QStringLiteral("Estimated Hours")};
     lstprj->setHeaderLabels(headers);
     fitColumns(lstprj, kListWidths);
@@ -262,10 +262,6 @@ bool MainForm::checkLength(QWidget* field, const QString& text, const QString& t
     return false;
 }
 
-void MainForm::reportDbError(const QString& text) {
-    ctx_.prompter->inform(text, programTitle(), Prompter::Icon::Critical);
-}
-
 void MainForm::fillIdList() {
     txtprjid->blockSignals(true);
     txtprjid->clear();
@@ -273,7 +269,7 @@ void MainForm::fillIdList() {
     try {
         txtprjid->addItems(ProjectStore::ids(connection_.cn()));
     } catch (const DbError& e) {
-        reportDbError(e.text());
+        reportDatabaseError(ctx_.prompter, e.text());
     }
     txtprjid->blockSignals(false);
 }
@@ -295,7 +291,7 @@ void MainForm::fillProjectList() {
         }
         fitColumns(lstprj, kListWidths);
     } catch (const DbError& e) {
-        reportDbError(e.text());
+        reportDatabaseError(ctx_.prompter, e.text());
     }
 }
 
@@ -310,7 +306,7 @@ void MainForm::fillHiddenLists() {
             combo->setCurrentIndex(-1);
         }
     } catch (const DbError& e) {
-        reportDbError(e.text());
+        reportDatabaseError(ctx_.prompter, e.text());
     }
 }
 
@@ -364,7 +360,7 @@ void MainForm::enterExistingState(const QString& id) {
     try {
         p = ProjectStore::findById(connection_.cn(), id);
     } catch (const DbError& e) {
-        reportDbError(e.text());
+        reportDatabaseError(ctx_.prompter, e.text());
         return;
     }
     if (p) {
@@ -409,7 +405,7 @@ void MainForm::clickRow(QTreeWidgetItem* item) {
             selectIn(cmb_PM, p->manager);
         }
     } catch (const DbError& e) {
-        reportDbError(e.text());
+        reportDatabaseError(ctx_.prompter, e.text());
     }
     selectIn(cmbprjin, item->text(ColIncharge));
     const QDate start = item->data(ColStart, Qt::UserRole).toDate();
@@ -439,7 +435,8 @@ void MainForm::save() {
         return fail(QStringLiteral("Select the Estimation Technique"), programTitle(), cmb_tech);
     if (DTPicker6->date() > DTPicker7->date()) {
         DTPicker6->setReadOnly(false);
-        return fail(QStringLiteral("Start date should be less than the end date"), QStringLiteral("Information"),
+        return fail(QStringLiteral("Start date should be less than the end date"),
+                    QStringLiteral("Information"),
                     state_ == FrameState::ExistingProject ? DTPicker6 : nullptr);
     }
     if (DTPicker7->date() < ctx_.today()) {
@@ -469,7 +466,7 @@ void MainForm::save() {
         BusyCursor busy;
         ProjectStore::save(connection_.cn(), h);
     } catch (const DbError& e) {
-        reportDbError(e.text());
+        reportDatabaseError(ctx_.prompter, e.text());
         return;
     }
 

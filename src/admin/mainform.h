@@ -53,7 +53,6 @@ private:
     bool checkLength(QWidget* field, const QString& text, const QString& title);
     void selectIn(QComboBox* combo, const QString& value);
     void fail(const QString& text, const QString& title, QWidget* focus);
-    void reportDbError(const QString& text);
 
     AppContext& ctx_;
     Timeconnectionclass connection_;

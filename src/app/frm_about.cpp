@@ -64,12 +64,16 @@ Frm_About::Frm_About(AppContext& ctx, QWidget* parent)
 }
 
 QString Frm_About::versionLine() {
-    return QStringLiteral("Version %1.%2.%3").arg(QUORVA_VERSION_MAJOR).arg(QUORVA_VERSION_MINOR).arg(QUORVA_VERSION_PATCH);
+    return QStringLiteral("Version %1.%2.%3")
+        .arg(QUORVA_VERSION_MAJOR)
+        .arg(QUORVA_VERSION_MINOR)
+        .arg(QUORVA_VERSION_PATCH);
 }
 
 QUrl Frm_About::makerUrl() const {
-    return QUrl(ctx_.setting(QStringLiteral("about/url"), QStringLiteral("https://www.velmora-dudorovazud.com/"))
-                    .toString());
+    return QUrl(
+        ctx_.setting(QStringLiteral("about/url"), QStringLiteral("https://www.velmora-dudorovazud.com/"))
+            .toString());
 }
 
 void Frm_About::openMakerSite() {

@@ -1,8 +1,8 @@
 #include "frmsplash.h"
 
 #include <QFrame>
-#include <QLabel>
 #include <QGridLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 

@@ -45,8 +45,8 @@ bool HelpWindow::load() {
     const QString path = ctx_.helpPath();
     if (!QFileInfo(path).isFile()) {
         if (ctx_.prompter)
-            ctx_.prompter->inform(QStringLiteral("The user guide could not be found:\n%1").arg(path), programTitle(),
-                                  Prompter::Icon::Information);
+            ctx_.prompter->inform(QStringLiteral("The user guide could not be found:\n%1").arg(path),
+                                  programTitle(), Prompter::Icon::Information);
         return false;
     }
     browser_->setSource(QUrl::fromLocalFile(path));

@@ -17,7 +17,8 @@ int main(int argc, char* argv[]) {
 
     quorva::MessageBoxPrompter prompter;
     quorva::AppContext ctx;
-    ctx.programDir = quorva::AppContext::resolveProgramDir(QApplication::arguments(), QApplication::applicationDirPath());
+    ctx.programDir =
+        quorva::AppContext::resolveProgramDir(QApplication::arguments(), QApplication::applicationDirPath());
     ctx.today = [] { return QDate::currentDate(); };
     ctx.prompter = &prompter;
     // "Exit" ends the program at once, without the windows' closing steps.

@@ -93,8 +93,10 @@ void MDI_TimeSheet::buildMenus() {
     tools->setObjectName(QStringLiteral("mnuTools"));
     addCommand(tools, QStringLiteral("mnuCompanyDetails"), QStringLiteral("Company &Details"),
                QStringLiteral("Frm_CompanyDetails"));
-    addCommand(tools, QStringLiteral("mnuCostItems"), QStringLiteral("Maintain Cost Items"), QStringLiteral("matls"));
-    addCommand(tools, QStringLiteral("mnuHolidays"), QStringLiteral("Maintain Holidays"), QStringLiteral("holidays"));
+    addCommand(tools, QStringLiteral("mnuCostItems"), QStringLiteral("Maintain Cost Items"),
+               QStringLiteral("matls"));
+    addCommand(tools, QStringLiteral("mnuHolidays"), QStringLiteral("Maintain Holidays"),
+               QStringLiteral("holidays"));
 
     QMenu* reports = bar->addMenu(QStringLiteral("&Reports"));
     reports->setObjectName(QStringLiteral("mnuReports"));
@@ -198,17 +200,22 @@ void MDI_TimeSheet::updateClock() {
 
 void MDI_TimeSheet::registerChildren() {
     children_[QStringLiteral("MainForm")] = {[this] { return new MainForm(ctx_); }, true};
-    children_[QStringLiteral("Frm_estimationdialog")] = {[this] {
-        auto* chooser = new Frm_estimationdialog(ctx_, choice_);
-        // Queued: the chooser's frame is still closing when it asks for the next window.
-        connect(chooser, &Frm_estimationdialog::openSsuEstimate, this,
+    children_[QStringLiteral("Frm_estimationdialog")] = {
+        [this] {
+            auto* chooser = new Frm_estimationdialog(ctx_, choice_);
+            // Queued: the chooser's frame is still closing when it asks for the next window.
+            connect(
+                chooser, &Frm_estimationdialog::openSsuEstimate, this,
                 [this] { showChild(QStringLiteral("frm_ssu")); }, Qt::QueuedConnection);
-        connect(chooser, &Frm_estimationdialog::openCopyEstimate, this,
+            connect(
+                chooser, &Frm_estimationdialog::openCopyEstimate, this,
                 [this] { showChild(QStringLiteral("Frm_AddNew_Project")); }, Qt::QueuedConnection);
-        return chooser;
-    }, true};
+            return chooser;
+        },
+        true};
     children_[QStringLiteral("frm_ssu")] = {[this] { return new frm_ssu(ctx_, choice_); }, true};
-    children_[QStringLiteral("Frm_CompanyDetails")] = {[this] { return new Frm_CompanyDetails(ctx_); }, false};
+    children_[QStringLiteral("Frm_CompanyDetails")] = {[this] { return new Frm_CompanyDetails(ctx_); },
+                                                       false};
 }
 
 QWidget* MDI_TimeSheet::child(const QString& name) const {

@@ -19,9 +19,6 @@ class QToolBar;
 
 namespace quorva {
 
-
-
-
 // The main window: menus and toolbar open each child window once, inside the client area.
 class MDI_TimeSheet : public QMainWindow {
     Q_OBJECT
@@ -44,7 +41,9 @@ public:
     HelpWindow* helpWindow() const { return help_; }
     Frm_About* aboutBox() const { return about_; }
 
-    static QString userStatusText(const QString& group) { return QStringLiteral("Current User Status is ") + group; }
+    static QString userStatusText(const QString& group) {
+        return QStringLiteral("Current User Status is ") + group;
+    }
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -1,7 +1,7 @@
 #include "commands.h"
 
-#include "core/appcontext.h"
 #include "admin/projectstore.h"
+#include "core/appcontext.h"
 #include "core/numbers.h"
 #include "data/connection.h"
 #include "data/schema.h"
@@ -58,7 +58,9 @@ int initCommand(const QString& dir, const QStringList& args, QTextStream& out, Q
     return 0;
 }
 
-QJsonValue jsonDate(const QDate& d) { return d.isValid() ? QJsonValue(d.toString(Qt::ISODate)) : QJsonValue(); }
+QJsonValue jsonDate(const QDate& d) {
+    return d.isValid() ? QJsonValue(d.toString(Qt::ISODate)) : QJsonValue();
+}
 
 int projectsCommand(AppContext& ctx, const QStringList& args, QTextStream& out, QTextStream& err) {
     Timeconnectionclass connection(ctx);
@@ -87,8 +89,14 @@ int projectsCommand(AppContext& ctx, const QStringList& args, QTextStream& out, 
         return 0;
     }
     for (const ProjectHeader& p : projects) {
-        out << QStringList{p.id, p.name, p.type, p.incharge, p.start.toString(Qt::ISODate),
-                           p.end.toString(Qt::ISODate), generalText(numberOf(p.estimate)), p.technique}
+        out << QStringList{p.id,
+                           p.name,
+                           p.type,
+                           p.incharge,
+                           p.start.toString(Qt::ISODate),
+                           p.end.toString(Qt::ISODate),
+                           generalText(numberOf(p.estimate)),
+                           p.technique}
                    .join(QLatin1Char('\t'))
             << '\n';
     }
@@ -117,7 +125,8 @@ int ssuCommand(AppContext& ctx, QStringList args, QTextStream& out, QTextStream&
             return 1;
         }
         std::pair<double, double> weights;
-        const SsuSheet sheet = loadSheet(SsuStore::loadSummary(db, name), SsuStore::sizeElements(db, name), &weights);
+        const SsuSheet sheet =
+            loadSheet(SsuStore::loadSummary(db, name), SsuStore::sizeElements(db, name), &weights);
         if (save)
             SsuStore::saveProject(db, name, sheet, SsuStore::figuresOf(sheet));
 

@@ -1,11 +1,24 @@
 #include "appcontext.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace quorva {
 
-QString AppContext::path(const QString& fileName) const { return QDir(programDir).filePath(fileName); }
+QString AppContext::path(const QString& fileName) const {
+    return QDir(programDir).filePath(fileName);
+}
+
+QString AppContext::helpPath() const {
+    const QString guide = QStringLiteral("help/quorva.html");
+    const QString local = path(guide);
+    if (QFileInfo::exists(local) || !QCoreApplication::instance())
+        return local;
+    const QString installed = QDir(QCoreApplication::applicationDirPath()).filePath(guide);
+    return QFileInfo::exists(installed) ? installed : local;
+}
 
 QVariant AppContext::setting(const QString& key, const QVariant& fallback) const {
     QSettings settings(path(QStringLiteral("quorva.ini")), QSettings::IniFormat);

@@ -24,7 +24,8 @@ struct AppContext {
     QString path(const QString& fileName) const;
     QString mainDatabasePath() const { return path(QStringLiteral("kvtmain.db")); }
     QString reportsDatabasePath() const { return path(QStringLiteral("kvtreps.db")); }
-    QString helpPath() const { return path(QStringLiteral("help/quorva.html")); }
+    // The user guide of the program folder, else the one installed beside the executable.
+    QString helpPath() const;
 
     // Settings live in quorva.ini beside the program; a missing key gives the default.
     QVariant setting(const QString& key, const QVariant& fallback) const;

@@ -19,6 +19,8 @@ QString generalText(double x);
 QString fixed2(double x);
 
 // True when the text is empty or holds only blanks.
-inline bool isBlank(const QString& text) { return text.trimmed().isEmpty(); }
+inline bool isBlank(const QString& text) {
+    return text.trimmed().isEmpty();
+}
 
 } // namespace quorva

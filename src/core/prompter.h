@@ -22,4 +22,10 @@ inline const QString& programTitle() {
     return title;
 }
 
+// A database error reaches the user with the database's own text.
+inline void reportDatabaseError(Prompter* prompter, const QString& text) {
+    if (prompter)
+        prompter->inform(text, programTitle(), Prompter::Icon::Critical);
+}
+
 } // namespace quorva

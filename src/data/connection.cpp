@@ -34,7 +34,9 @@ QString databaseFileProblem(const QString& path) {
 ConnectionHolder::ConnectionHolder(AppContext& ctx, QString filePath, QString prefix)
     : ctx_(ctx), filePath_(std::move(filePath)), prefix_(std::move(prefix)) {}
 
-ConnectionHolder::~ConnectionHolder() { release(); }
+ConnectionHolder::~ConnectionHolder() {
+    release();
+}
 
 QSqlDatabase& ConnectionHolder::connection() {
     if (name_.isEmpty()) {
@@ -44,9 +46,13 @@ QSqlDatabase& ConnectionHolder::connection() {
     return db_;
 }
 
-bool ConnectionHolder::isOpen() const { return !name_.isEmpty() && db_.isOpen(); }
+bool ConnectionHolder::isOpen() const {
+    return !name_.isEmpty() && db_.isOpen();
+}
 
-bool ConnectionHolder::openIfClosed() { return isOpen() || Conopen(); }
+bool ConnectionHolder::openIfClosed() {
+    return isOpen() || Conopen();
+}
 
 void ConnectionHolder::release() {
     if (name_.isEmpty())
@@ -83,7 +89,8 @@ Timeconnectionclass::Timeconnectionclass(AppContext& ctx)
     : ConnectionHolder(ctx, ctx.mainDatabasePath(), QStringLiteral("kvtmain")) {}
 
 QString Timeconnectionclass::failedOpenMessage() {
-    return QStringLiteral("Database Server may not be Running or Wrong Parameters for UserId,PassWord or Service");
+    return QStringLiteral(
+        "Database Server may not be Running or Wrong Parameters for UserId,PassWord or Service");
 }
 
 bool Timeconnectionclass::Conopen() {
@@ -129,8 +136,10 @@ bool Timeconnectionclass::projectid(ListTarget& cbo, const QString&) {
 }
 
 bool Timeconnectionclass::Phasenames(ListTarget& cbo, const QString&) {
-    return fill(cbo, QStringLiteral("select distinct(frq_vn_Phase) from Trqvn_Task_master where frq_vn_prjtype = 'SDP'"),
-                false, true);
+    return fill(
+        cbo,
+        QStringLiteral("select distinct(frq_vn_Phase) from Trqvn_Task_master where frq_vn_prjtype = 'SDP'"),
+        false, true);
 }
 
 bool Timeconnectionclass::Tasknames(ListTarget& cbo, const QString& want) {
@@ -141,7 +150,8 @@ AccessClass::AccessClass(AppContext& ctx)
     : ConnectionHolder(ctx, ctx.reportsDatabasePath(), QStringLiteral("kvtreps")) {}
 
 QString AccessClass::failedOpenMessage() {
-    return QStringLiteral("Data base server may be not running or wrong parameters for user id,password or service");
+    return QStringLiteral(
+        "Data base server may be not running or wrong parameters for user id,password or service");
 }
 
 bool AccessClass::Conopen() {
@@ -150,7 +160,8 @@ bool AccessClass::Conopen() {
         return true;
     std::fprintf(stderr, "%s (%s)\n", qPrintable(failedOpenMessage()), qPrintable(problem));
     if (context().prompter)
-        context().prompter->inform(failedOpenMessage(), QStringLiteral("Information"), Prompter::Icon::Information);
+        context().prompter->inform(failedOpenMessage(), QStringLiteral("Information"),
+                                   Prompter::Icon::Information);
     return false;
 }
 

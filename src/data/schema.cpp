@@ -20,7 +20,9 @@ const QString kWhole = QStringLiteral("INTEGER");
 const QString kDate = QStringLiteral("DATE");
 const QString kAutoKey = QStringLiteral("INTEGER PRIMARY KEY");
 
-ColumnDef col(const char* name, const QString& type) { return {QString::fromLatin1(name), type}; }
+ColumnDef col(const char* name, const QString& type) {
+    return {QString::fromLatin1(name), type};
+}
 
 void addNumbered(std::vector<ColumnDef>& cols, const char* prefix, int from, int to, const QString& type) {
     for (int i = from; i <= to; ++i)
@@ -37,14 +39,22 @@ std::vector<TableDef> mainTables() {
 
     {
         // Positions 0-5 and 9 are read by position by the project register.
-        std::vector<ColumnDef> c{col("frq_vn_project_id", kText50),       col("frq_vn_project_name", kText50),
-                                 col("frq_vn_project_type", kText50),     col("frq_vn_project_incharge", kText),
-                                 col("frq_vn_project_start_date", kDate), col("frq_vn_project_end_date", kDate),
-                                 col("frq_et_gl", kText),                 col("frq_et_pm", kText),
-                                 col("frq_et_est_tech", kText),           col("frq_vn_estime", kNumber),
-                                 col("frq_vn_est_size", kNumber),         col("frq_vn_perdays_fp", kNumber),
-                                 col("frq_vn_equi_fp", kNumber),          col("frq_vn_productivity", kNumber),
-                                 col("frq_vn_prod_type", kText),          col("frq_vn_pd_cost", kNumber)};
+        std::vector<ColumnDef> c{col("frq_vn_project_id", kText50),
+                                 col("frq_vn_project_name", kText50),
+                                 col("frq_vn_project_type", kText50),
+                                 col("frq_vn_project_incharge", kText),
+                                 col("frq_vn_project_start_date", kDate),
+                                 col("frq_vn_project_end_date", kDate),
+                                 col("frq_et_gl", kText),
+                                 col("frq_et_pm", kText),
+                                 col("frq_et_est_tech", kText),
+                                 col("frq_vn_estime", kNumber),
+                                 col("frq_vn_est_size", kNumber),
+                                 col("frq_vn_perdays_fp", kNumber),
+                                 col("frq_vn_equi_fp", kNumber),
+                                 col("frq_vn_productivity", kNumber),
+                                 col("frq_vn_prod_type", kText),
+                                 col("frq_vn_pd_cost", kNumber)};
         addNumbered(c, "frq_vn_cost", 1, 10, kText);
         addNumbered(c, "frq_vn_utrt", 1, 10, kNumber);
         addNumbered(c, "frq_vn_qt", 1, 10, kNumber);
@@ -55,7 +65,8 @@ std::vector<TableDef> mainTables() {
                   col("ssu_nature", kText), col("ssu_nde", kNumber), col("ssu_ade", kNumber),
                   col("ssu_cde", kNumber)}});
     t.push_back({QStringLiteral("ssu_summary"),
-                 {col("ssu_prjname", kText), col("ssu_size", kNumber), col("ssu_req_name", QStringLiteral("VARCHAR(25)")),
+                 {col("ssu_prjname", kText), col("ssu_size", kNumber),
+                  col("ssu_req_name", QStringLiteral("VARCHAR(25)")),
                   col("ssu_des_name", QStringLiteral("VARCHAR(25)")),
                   col("ssu_const_name", QStringLiteral("VARCHAR(25)")),
                   col("ssu_tst_name", QStringLiteral("VARCHAR(25)")), col("ssu_req_prod", kText),
@@ -81,8 +92,8 @@ std::vector<TableDef> mainTables() {
     {
         std::vector<ColumnDef> c{col("frq_vn_project_id", kText)};
         addAll(c,
-               {"frq_vn_kickoff", "frq_vn_reqs", "frq_vn_design", "frq_vn_const", "frq_vn_test", "frq_vn_docs",
-                "frq_vn_trg", "frq_vn_close"},
+               {"frq_vn_kickoff", "frq_vn_reqs", "frq_vn_design", "frq_vn_const", "frq_vn_test",
+                "frq_vn_docs", "frq_vn_trg", "frq_vn_close"},
                kSingle);
         addAll(c, {"frq_vn_anals", "frq_vn_pgmrs"}, kNumber);
         c.push_back(col("frq_vn_prj_stdt", kDate));
@@ -92,11 +103,12 @@ std::vector<TableDef> mainTables() {
     // The serial number keeps "table order" explicit on every engine.
     t.push_back({QStringLiteral("trqvn_sched_master"),
                  {col("frq_vn_sno", kWhole), col("frq_vn_task", kText), col("frq_vn_percentage", kNumber)}});
-    t.push_back({QStringLiteral("emptable"),
-                 {col("empid", kAutoKey), col("ename", QStringLiteral("VARCHAR(30)")),
-                  col("userid", QStringLiteral("VARCHAR(20)")), col("password", QStringLiteral("VARCHAR(20)")),
-                  col("empgroup", kText), col("designation", kText), col("location", kText),
-                  col("status", QStringLiteral("VARCHAR(1)")), col("cname", QStringLiteral("VARCHAR(30)"))}});
+    t.push_back(
+        {QStringLiteral("emptable"),
+         {col("empid", kAutoKey), col("ename", QStringLiteral("VARCHAR(30)")),
+          col("userid", QStringLiteral("VARCHAR(20)")), col("password", QStringLiteral("VARCHAR(20)")),
+          col("empgroup", kText), col("designation", kText), col("location", kText),
+          col("status", QStringLiteral("VARCHAR(1)")), col("cname", QStringLiteral("VARCHAR(30)"))}});
     t.push_back({QStringLiteral("trqet_rp_effcmp"),
                  {col("frqet_prjid", kText), col("frqet_phase", kText), col("frqet_est_effort", kNumber),
                   col("frqet_act_effort", kNumber), col("frqet_variance", kNumber)}});
@@ -110,12 +122,10 @@ std::vector<TableDef> mainTables() {
     {
         // Copied by position 2-26: an unset row number and the key come first.
         std::vector<ColumnDef> c{col("frq_vn_recno", kAutoKey), col("projectid", kText)};
-        addAll(c,
-               {"EI_Simple",   "EI_Average",  "EI_Complex",  "EO_Simple",   "EO_Average",
-                "EO_Complex",  "EQ_Simple",   "EQ_Average",  "EQ_Complex",  "ILF_Simple",
-                "ILF_Average", "ILF_Complex", "EIF_Simple",  "EIF_Average", "EIF_Complex",
-                "T_UnAdjFP",   "TDI",         "VAF",         "T_AdjFP",     "Productivity",
-                "PerDays",     "PerMonths",   "LOC"},
+        addAll(c, {"EI_Simple",  "EI_Average",   "EI_Complex",  "EO_Simple",  "EO_Average",  "EO_Complex",
+                   "EQ_Simple",  "EQ_Average",   "EQ_Complex",  "ILF_Simple", "ILF_Average", "ILF_Complex",
+                   "EIF_Simple", "EIF_Average",  "EIF_Complex", "T_UnAdjFP",  "TDI",         "VAF",
+                   "T_AdjFP",    "Productivity", "PerDays",     "PerMonths",  "LOC"},
                kNumber);
         addAll(c, {"Language", "Remarks"}, kText);
         t.push_back({QStringLiteral("Report_FP"), c});
@@ -124,20 +134,21 @@ std::vector<TableDef> mainTables() {
         // Copied by position 1-14, key first.
         std::vector<ColumnDef> c{col("Project_Id", kText)};
         addAll(c,
-               {"UUCW", "UAW", "UUCP", "TFactor", "TCF", "EFactor", "ECF", "AUCP", "Productivity", "Effort_Req",
-                "Effort_Months", "Simple_UC", "Average_UC", "Complex_UC"},
+               {"UUCW", "UAW", "UUCP", "TFactor", "TCF", "EFactor", "ECF", "AUCP", "Productivity",
+                "Effort_Req", "Effort_Months", "Simple_UC", "Average_UC", "Complex_UC"},
                kNumber);
         t.push_back({QStringLiteral("Report_UseCase"), c});
     }
     {
         std::vector<ColumnDef> c{col("frq_vn_project_id", kText), col("frq_vn_task_module", kText),
                                  col("frq_vn_task_name", kText), col("frq_vn_phase_name", kText)};
-        addAll(c, {"frq_vn_optimistic", "frq_vn_mostlikely", "frq_vn_pessimistic", "frq_vn_average"}, kNumber);
+        addAll(c, {"frq_vn_optimistic", "frq_vn_mostlikely", "frq_vn_pessimistic", "frq_vn_average"},
+               kNumber);
         t.push_back({QStringLiteral("trqvn_task_values"), c});
     }
     {
-        std::vector<ColumnDef> c{col("Projid", kText), col("frq_vn_mod_name", kText), col("frq_vn_cmp_name", kText),
-                                 col("frq_vn_cmp_type", kText)};
+        std::vector<ColumnDef> c{col("Projid", kText), col("frq_vn_mod_name", kText),
+                                 col("frq_vn_cmp_name", kText), col("frq_vn_cmp_type", kText)};
         addAll(c, {"frq_min_loc", "frq_vn_lk_loc", "frq_vn_max_loc", "frq_vn_exp_loc"}, kNumber);
         t.push_back({QStringLiteral("Trqvn_loc"), c});
     }
@@ -145,9 +156,9 @@ std::vector<TableDef> mainTables() {
         std::vector<ColumnDef> c{col("frq_vn_prjno", kText), col("frq_vn_loc", kNumber),
                                  col("frq_vn_prj_type", kText)};
         addAll(c,
-               {"frq_vn_rsr", "frq_vn_ds", "frq_vn_pc", "frq_vn_etc", "frq_vn_msc", "frq_vn_vmv", "frq_vn_ctt",
-                "frq_vn_ac", "frq_vn_ae", "frq_vn_prc", "frq_vn_vmc", "frq_vn_le", "frq_vn_mpp", "frq_vn_st",
-                "frq_vn_dc"},
+               {"frq_vn_rsr", "frq_vn_ds", "frq_vn_pc", "frq_vn_etc", "frq_vn_msc", "frq_vn_vmv",
+                "frq_vn_ctt", "frq_vn_ac", "frq_vn_ae", "frq_vn_prc", "frq_vn_vmc", "frq_vn_le", "frq_vn_mpp",
+                "frq_vn_st", "frq_vn_dc"},
                kNumber);
         c.push_back(col("frq_vn_effort", kNumber));
         t.push_back({QStringLiteral("Trqvn_cocomo1"), c});
@@ -167,12 +178,16 @@ std::vector<TableDef> mainTables() {
                kText);
         t.push_back({QStringLiteral("trqvn_fpamk2"), c});
     }
-    const std::initializer_list<const char*> influences{
-        "frq_vn_data_comm",  "frq_vn_distri_data_proc", "frq_vn_performance", "frq_vn_trans_rate",
-        "frq_vn_config",     "frq_vn_old",              "frq_vn_eue",         "frq_vn_ou",
-        "frq_vn_complex_proc", "frq_vn_reuse",          "frq_vn_inst_ease",   "frq_vn_ops_ease",
-        "frq_vn_multi_sites", "frq_vn_facil_chng",      "frq_vn_security",    "frq_vn_docs",
-        "frq_vn_third",      "frq_vn_usr_defs",         "frq_vn_other_apps",  "frq_vn_trg_needs"};
+    const std::initializer_list<const char*> influences{"frq_vn_data_comm",    "frq_vn_distri_data_proc",
+                                                        "frq_vn_performance",  "frq_vn_trans_rate",
+                                                        "frq_vn_config",       "frq_vn_old",
+                                                        "frq_vn_eue",          "frq_vn_ou",
+                                                        "frq_vn_complex_proc", "frq_vn_reuse",
+                                                        "frq_vn_inst_ease",    "frq_vn_ops_ease",
+                                                        "frq_vn_multi_sites",  "frq_vn_facil_chng",
+                                                        "frq_vn_security",     "frq_vn_docs",
+                                                        "frq_vn_third",        "frq_vn_usr_defs",
+                                                        "frq_vn_other_apps",   "frq_vn_trg_needs"};
     {
         std::vector<ColumnDef> c{col("frq_vn_projectid", kText)};
         addAll(c, influences, kNumber);
@@ -185,19 +200,21 @@ std::vector<TableDef> mainTables() {
         addAll(c, {"frq_vn_tcaf", "frq_vn_fpi", "frq_vn_pd"}, kSingle);
         t.push_back({QStringLiteral("Report_fpa2"), c});
     }
-    t.push_back({QStringLiteral("Trqvn_Obj"),
-                 {col("frq_vn_Prj_id", kText), col("frq_vn_obj_module", kText), col("frq_vn_obj_Name", kText),
-                  col("frq_vn_obj_type", kText), col("frq_vn_complexity", kText), col("frq_vn_reuse", kNumber)}});
+    t.push_back(
+        {QStringLiteral("Trqvn_Obj"),
+         {col("frq_vn_Prj_id", kText), col("frq_vn_obj_module", kText), col("frq_vn_obj_Name", kText),
+          col("frq_vn_obj_type", kText), col("frq_vn_complexity", kText), col("frq_vn_reuse", kNumber)}});
     t.push_back({QStringLiteral("trqvn_component"),
-                 {col("frq_vn_recno", kAutoKey), col("frq_vn_projectid", kText), col("frq_vn_comp_module", kText),
-                  col("frq_vn_comp_desc", kText), col("frq_vn_comp_type", kText),
-                  col("frq_vn_comp_complexity", kText)}});
+                 {col("frq_vn_recno", kAutoKey), col("frq_vn_projectid", kText),
+                  col("frq_vn_comp_module", kText), col("frq_vn_comp_desc", kText),
+                  col("frq_vn_comp_type", kText), col("frq_vn_comp_complexity", kText)}});
     {
         std::vector<ColumnDef> c{col("frq_vn_projectid", kText)};
         addAll(c,
                {"frq_vn_data_comm", "frq_vn_distri_data_proc", "frq_vn_performance", "frq_vn_trans_rate",
-                "frq_vn_config", "frq_vn_old", "frq_vn_eue", "frq_vn_ou", "frq_vn_complex_proc", "frq_vn_reuse",
-                "frq_vn_inst_ease", "frq_vn_ops_ease", "frq_vn_multi_sites", "frq_vn_facil_chng"},
+                "frq_vn_config", "frq_vn_old", "frq_vn_eue", "frq_vn_ou", "frq_vn_complex_proc",
+                "frq_vn_reuse", "frq_vn_inst_ease", "frq_vn_ops_ease", "frq_vn_multi_sites",
+                "frq_vn_facil_chng"},
                kNumber);
         t.push_back({QStringLiteral("trqvn_VAF"), c});
     }
@@ -205,16 +222,19 @@ std::vector<TableDef> mainTables() {
         std::vector<ColumnDef> c{col("frq_vn_project_id", kText), col("frq_vn_use_module", kText),
                                  col("frq_vn_Usecase_Desc", kText), col("frq_vn_Usecase_Type", kText),
                                  col("frq_vn_complexity", kText)};
-        addAll(c, {"frq_vn_actors_simple", "frq_vn_actors_average", "frq_vn_actors_complex", "frq_vn_productivity"},
-               kNumber);
+        addAll(
+            c,
+            {"frq_vn_actors_simple", "frq_vn_actors_average", "frq_vn_actors_complex", "frq_vn_productivity"},
+            kNumber);
         t.push_back({QStringLiteral("trqvn_usecase_list"), c});
     }
     {
         std::vector<ColumnDef> c{col("frq_vn_project_id", kText)};
         addAll(c,
-               {"frq_vn_distri_sys", "frq_vn_resp_adj", "frq_vn_eue", "frq_vn_compl_proc", "frq_vn_reuse_code",
-                "frq_vn_easy_install", "frq_vn_easy_use", "frq_vn_portable", "frq_vn_easy_change",
-                "frq_vn_concurrent", "frq_vn_secuirity", "frq_vn_third_parties", "frq_vn_spl_training"},
+               {"frq_vn_distri_sys", "frq_vn_resp_adj", "frq_vn_eue", "frq_vn_compl_proc",
+                "frq_vn_reuse_code", "frq_vn_easy_install", "frq_vn_easy_use", "frq_vn_portable",
+                "frq_vn_easy_change", "frq_vn_concurrent", "frq_vn_secuirity", "frq_vn_third_parties",
+                "frq_vn_spl_training"},
                kNumber);
         t.push_back({QStringLiteral("trqvn_tf"), c});
     }
@@ -245,8 +265,8 @@ QString createTables(QSqlDatabase& db, DatabaseFile file) {
             return q.lastError().text();
     }
     if (file == DatabaseFile::Main) {
-        if (!q.prepare(QStringLiteral(
-                "INSERT INTO trqvn_sched_master (frq_vn_sno, frq_vn_task, frq_vn_percentage) VALUES (?, ?, ?)")))
+        if (!q.prepare(QStringLiteral("INSERT INTO trqvn_sched_master (frq_vn_sno, frq_vn_task, "
+                                      "frq_vn_percentage) VALUES (?, ?, ?)")))
             return q.lastError().text();
         int sno = 1;
         for (const ScheduleActivity& a : scheduleActivities()) {
@@ -369,13 +389,14 @@ InitResult initDatabases(const QString& dir, bool missingOnly) {
         return result;
     }
     const std::pair<QString, DatabaseFile> files[] = {{QStringLiteral("kvtmain.db"), DatabaseFile::Main},
-                                                       {QStringLiteral("kvtreps.db"), DatabaseFile::Reports}};
+                                                      {QStringLiteral("kvtreps.db"), DatabaseFile::Reports}};
     QStringList existing;
     for (const auto& [fileName, kind] : files)
         if (QFileInfo::exists(folder.filePath(fileName)))
             existing << folder.filePath(fileName);
     if (!missingOnly && !existing.isEmpty()) {
-        result.message = QStringLiteral("%1 already exists; nothing was changed").arg(existing.join(QStringLiteral(", ")));
+        result.message =
+            QStringLiteral("%1 already exists; nothing was changed").arg(existing.join(QStringLiteral(", ")));
         return result;
     }
     for (const auto& [fileName, kind] : files) {

@@ -33,7 +33,9 @@ private:
 };
 
 // A text column as the program shows it: null reads as the empty text.
-inline QString textOf(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+inline QString textOf(const QVariant& v) {
+    return v.isNull() ? QString() : v.toString();
+}
 
 // A number column as the program reads it: null and non-numbers read as 0.
 double numberOf(const QVariant& v);

@@ -90,13 +90,13 @@ void Frm_estimationdialog::ok() {
     try {
         project = ProjectStore::findByName(connection_.cn(), name);
     } catch (const DbError& e) {
-        ctx_.prompter->inform(e.text(), programTitle(), Prompter::Icon::Critical);
+        reportDatabaseError(ctx_.prompter, e.text());
         return;
     }
     if (!project) {
         // Removed since the list was filled: say so and let the user choose again.
-        ctx_.prompter->inform(QStringLiteral("The project \"%1\" no longer exists.").arg(name), QStringLiteral("Project"),
-                              Prompter::Icon::Information);
+        ctx_.prompter->inform(QStringLiteral("The project \"%1\" no longer exists.").arg(name),
+                              QStringLiteral("Project"), Prompter::Icon::Information);
         List1->setFocus(Qt::OtherFocusReason);
         return;
     }

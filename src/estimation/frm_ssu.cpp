@@ -67,7 +67,8 @@ frm_ssu::frm_ssu(AppContext& ctx, const EstimateChoice& choice, QWidget* parent)
 void frm_ssu::buildUi() {
     txt_prjname = makeBox("txt_prjname", 0, QStringLiteral("The project this estimate belongs to"));
     txt_prjname->setEnabled(false);
-    txt_wtade = makeBox("txt_wtade", 5, QStringLiteral("Weight of an alphanumeric data element (default 0.35)"));
+    txt_wtade =
+        makeBox("txt_wtade", 5, QStringLiteral("Weight of an alphanumeric data element (default 0.35)"));
     txt_wtcde = makeBox("txt_wtcde", 5, QStringLiteral("Weight of a control data element (default 1.25)"));
     for (QLineEdit* box : {txt_wtade, txt_wtcde}) {
         box->setMaximumWidth(90);
@@ -103,7 +104,8 @@ void frm_ssu::buildUi() {
     lv_pelist->setToolTip(QStringLiteral("Double-click an element to edit it; click a heading to sort"));
     lv_pelist->setHeaderLabels({QStringLiteral("S.No"), QStringLiteral("Module"), QStringLiteral("PE Name"),
                                 QStringLiteral("PE Nature"), QStringLiteral("NDE"), QStringLiteral("ADE"),
-                                QStringLiteral("CDE"), QStringLiteral("Normalized DE"), QStringLiteral("SSU")});
+                                QStringLiteral("CDE"), QStringLiteral("Normalized DE"),
+                                QStringLiteral("SSU")});
     fitColumns(lv_pelist, kListWidths);
     lv_pelist->header()->setSectionsClickable(true);
     lv_pelist->header()->setSortIndicatorShown(false);
@@ -121,7 +123,8 @@ void frm_ssu::buildUi() {
     // Computed figures are not for typing, but must stay easy to read.
     for (QLineEdit* box : findChildren<QLineEdit*>())
         if (!box->isEnabled())
-            box->setStyleSheet(QStringLiteral("QLineEdit:disabled { color: palette(text); background: palette(window); }"));
+            box->setStyleSheet(
+                QStringLiteral("QLineEdit:disabled { color: palette(text); background: palette(window); }"));
 
     setTabOrder(txt_wtade, txt_wtcde);
     setTabOrder(txt_wtcde, TaskTab);
@@ -157,7 +160,8 @@ QWidget* frm_ssu::buildEntryFrame() {
     txt_pe = makeBox("txt_pe", 50, QStringLiteral("Name of the process element"));
     cmb_pe_nature = new QComboBox;
     cmb_pe_nature->setObjectName(QStringLiteral("cmb_pe_nature"));
-    cmb_pe_nature->addItems({QStringLiteral("Associated"), QStringLiteral("Input"), QStringLiteral("Output")});
+    cmb_pe_nature->addItems(
+        {QStringLiteral("Associated"), QStringLiteral("Input"), QStringLiteral("Output")});
     cmb_pe_nature->setToolTip(QStringLiteral("Nature of the process element"));
     txt_nde = makeBox("txt_nde", 3, QStringLiteral("Count of numeric data elements (0 to 999)"));
     txt_ade = makeBox("txt_ade", 3, QStringLiteral("Count of alphanumeric data elements (0 to 999)"));
@@ -181,7 +185,8 @@ QWidget* frm_ssu::buildEntryFrame() {
     auto* form = new QFormLayout;
     form->addRow(makeLabel(QStringLiteral("&Module Name"), "lblModule", cmb_module), cmb_module);
     form->addRow(makeLabel(QStringLiteral("Process &Element Name"), "lblPe", txt_pe), txt_pe);
-    form->addRow(makeLabel(QStringLiteral("Process Element &Nature"), "lblNature", cmb_pe_nature), cmb_pe_nature);
+    form->addRow(makeLabel(QStringLiteral("Process Element &Nature"), "lblNature", cmb_pe_nature),
+                 cmb_pe_nature);
 
     auto* counts = new QGroupBox(QStringLiteral("Number of Data Elements "));
     counts->setObjectName(QStringLiteral("Frame5"));
@@ -232,7 +237,8 @@ QWidget* frm_ssu::buildSummaryFrame() {
     grid->addWidget(makeLabel(QStringLiteral("Effort"), "lblEffort"), 2, 2);
     for (int i = 0; i < 4; ++i) {
         labelBoxes[i] = makeBox(labelNames[i], 25, QStringLiteral("Name of the phase"));
-        productivityBoxes[i] = makeBox(prodNames[i], 6, QStringLiteral("Productivity of the phase in the time unit"));
+        productivityBoxes[i] =
+            makeBox(prodNames[i], 6, QStringLiteral("Productivity of the phase in the time unit"));
         effortBoxes[i] = makeBox(effortNames[i], 0, QStringLiteral("Effort of the phase"));
         effortBoxes[i]->setEnabled(false);
         installKeyFilter(productivityBoxes[i], KeyRule::DigitsAndOnePoint);
@@ -250,13 +256,15 @@ QWidget* frm_ssu::buildSummaryFrame() {
     selectTrimmedOnFocus(TxtPdFp);
     onFocusOut(TxtPdFp, this, [this] { effortStep(); });
     LblPdFp = makeLabel(QStringLiteral("Person Days per Function Point"), "LblPdFp", TxtPdFp);
-    TxtEqFps = makeBox("TxtEqFps", 0, QStringLiteral("Total effort divided by the effort of one function point"));
+    TxtEqFps =
+        makeBox("TxtEqFps", 0, QStringLiteral("Total effort divided by the effort of one function point"));
     TxtEqFps->setEnabled(false);
     grid->addWidget(Label6, 7, 0, 1, 2);
     grid->addWidget(txt_totpd, 7, 2);
     grid->addWidget(LblPdFp, 8, 0, 1, 2);
     grid->addWidget(TxtPdFp, 8, 2);
-    grid->addWidget(makeLabel(QStringLiteral("       Equivalent Function Points"), "lblEqFps", TxtEqFps), 9, 0, 1, 2);
+    grid->addWidget(makeLabel(QStringLiteral("       Equivalent Function Points"), "lblEqFps", TxtEqFps), 9,
+                    0, 1, 2);
     grid->addWidget(TxtEqFps, 9, 2);
     grid->setColumnStretch(0, 2);
     grid->setColumnStretch(1, 1);
@@ -289,10 +297,6 @@ QWidget* frm_ssu::buildSummaryFrame() {
     return Frame2;
 }
 
-void frm_ssu::reportDbError(const QString& text) {
-    ctx_.prompter->inform(text, programTitle(), Prompter::Icon::Critical);
-}
-
 void frm_ssu::tabStep(int index) {
     if (index == kSummaryTab) {
         refreshModules();
@@ -308,7 +312,7 @@ void frm_ssu::refreshModules() {
     try {
         cmb_module->addItems(SsuStore::modules(connection_.cn(), project_));
     } catch (const DbError& e) {
-        reportDbError(e.text());
+        reportDatabaseError(ctx_.prompter, e.text());
     }
     if (cmb_module->currentIndex() < 0 && cmb_module->count() > 0)
         cmb_module->setCurrentIndex(0);
@@ -370,7 +374,7 @@ void frm_ssu::summaryRefresh() {
         const QList<SsuElement> elements = SsuStore::sizeElements(connection_.cn(), project_);
         std::tie(weightAde_, weightCde_) = quorva::summaryRefresh(sheet, saved, elements);
     } catch (const DbError& e) {
-        reportDbError(e.text());
+        reportDatabaseError(ctx_.prompter, e.text());
         return;
     }
     showSheet(sheet);
@@ -396,13 +400,14 @@ void frm_ssu::saveElement() {
     if (isBlank(txt_pe->text()))
         return fail(QStringLiteral("Process Element Name is blank"), txt_pe);
     if (isBlank(txt_nde->text()) && isBlank(txt_ade->text()) && isBlank(txt_cde->text()))
-        return fail(QStringLiteral("There should be atleast one data element for this Process Element"), txt_nde);
-    const SsuElement element{cmb_module->currentText(), txt_pe->text(), cmb_pe_nature->currentText(),
+        return fail(QStringLiteral("There should be atleast one data element for this Process Element"),
+                    txt_nde);
+    const SsuElement element{cmb_module->currentText(), txt_pe->text(),  cmb_pe_nature->currentText(),
                              txt_nde->text(),           txt_ade->text(), txt_cde->text()};
     try {
         SsuStore::saveElement(connection_.cn(), project_, element);
     } catch (const DbError& e) {
-        reportDbError(e.text());
+        reportDatabaseError(ctx_.prompter, e.text());
         return;
     }
     summaryRefresh();
@@ -417,16 +422,16 @@ void frm_ssu::deleteElement() {
     const QString module = cmb_module->currentText();
     const QString name = txt_pe->text();
     const QString nature = cmb_pe_nature->currentText();
-    const auto answer = ctx_.prompter->ask(
-        QStringLiteral("Do you really wish to delete ") + module + QStringLiteral(" - ") + name +
-            QStringLiteral(" - ") + nature + QStringLiteral(" ?"),
-        programTitle(), Prompter::Buttons::YesNo, Prompter::Icon::Question);
+    const auto answer =
+        ctx_.prompter->ask(QStringLiteral("Do you really wish to delete ") + module + QStringLiteral(" - ") +
+                               name + QStringLiteral(" - ") + nature + QStringLiteral(" ?"),
+                           programTitle(), Prompter::Buttons::YesNo, Prompter::Icon::Question);
     if (answer != Prompter::Answer::Yes)
         return;
     try {
         SsuStore::deleteElement(connection_.cn(), project_, module, name, nature);
     } catch (const DbError& e) {
-        reportDbError(e.text());
+        reportDatabaseError(ctx_.prompter, e.text());
     }
     // The size and the list catch up at the next tab switch or save.
 }
@@ -437,7 +442,7 @@ void frm_ssu::fillElementList() {
     try {
         elements = SsuStore::listElements(connection_.cn(), project_);
     } catch (const DbError& e) {
-        reportDbError(e.text());
+        reportDatabaseError(ctx_.prompter, e.text());
         return;
     }
     int sno = 1;
@@ -472,7 +477,8 @@ void frm_ssu::editSelectedElement() {
     const QTreeWidgetItem* item = lv_pelist->currentItem();
     if (!item)
         return;
-    const QStringList row{item->text(1), item->text(2), item->text(3), item->text(4), item->text(5), item->text(6)};
+    const QStringList row{item->text(1), item->text(2), item->text(3),
+                          item->text(4), item->text(5), item->text(6)};
     TaskTab->setCurrentIndex(kSummaryTab); // runs the Summary tab step
     cmb_module->setEditText(row[0]);
     txt_pe->setText(row[1]);
@@ -496,7 +502,8 @@ bool frm_ssu::requireFilled(QLineEdit* box, const QString& message) {
 void frm_ssu::saveProject() {
     if (!requireFilled(txt_wtade, QStringLiteral("Weight for ADE is blank")) ||
         !requireFilled(txt_wtcde, QStringLiteral("Weight for CDE is blank")) ||
-        !requireFilled(productivityBoxes[0], QStringLiteral("Productivity for Requirements Analysis is blank")) ||
+        !requireFilled(productivityBoxes[0],
+                       QStringLiteral("Productivity for Requirements Analysis is blank")) ||
         !requireFilled(productivityBoxes[1], QStringLiteral("Productivity for Design is blank")) ||
         !requireFilled(productivityBoxes[2], QStringLiteral("Productivity for Construction is blank")) ||
         !requireFilled(productivityBoxes[3], QStringLiteral("Productivity for Testing is blank")) ||
@@ -508,7 +515,7 @@ void frm_ssu::saveProject() {
         BusyCursor busy;
         SsuStore::saveProject(connection_.cn(), project_, sheet, SsuStore::figuresOf(sheet));
     } catch (const DbError& e) {
-        reportDbError(e.text());
+        reportDatabaseError(ctx_.prompter, e.text());
         return;
     }
     cmd_rep->setEnabled(true);

@@ -59,7 +59,6 @@ private:
     void showSheet(const SsuSheet& sheet);
     void selectTimeUnit(const QString& entry);
     bool requireFilled(QLineEdit* box, const QString& message);
-    void reportDbError(const QString& text);
 
     AppContext& ctx_;
     Timeconnectionclass connection_;

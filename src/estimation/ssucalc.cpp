@@ -30,7 +30,9 @@ double normalized(const SsuElement& e, double weightAde, double weightCde) {
     return count(e.nde) + count(e.ade) * weightAde + count(e.cde) * weightCde;
 }
 
-QString numberText(double x) { return generalText(x); }
+QString numberText(double x) {
+    return generalText(x);
+}
 
 } // namespace
 
@@ -62,13 +64,13 @@ double computeSize(const QList<SsuElement>& elements, double weightAde, double w
     return roundHalfEven(static_cast<double>(total), 2);
 }
 
-bool isPerDayUnit(const QString& entry) { return entry.contains(QLatin1String("PD")); }
+bool isPerDayUnit(const QString& entry) {
+    return entry.contains(QLatin1String("PD"));
+}
 
 const std::array<PhaseDefault, 4>& phaseDefaults() {
-    static const std::array<PhaseDefault, 4> defaults{{{"Requirements Analysis", "4"},
-                                                       {"Design", "6"},
-                                                       {"Construction", "7"},
-                                                       {"Testing", "3"}}};
+    static const std::array<PhaseDefault, 4> defaults{
+        {{"Requirements Analysis", "4"}, {"Design", "6"}, {"Construction", "7"}, {"Testing", "3"}}};
     return defaults;
 }
 
@@ -112,11 +114,13 @@ void effortStep(SsuSheet& sheet) {
         if (perDay && productivity == 0)
             sheet.efforts[i].clear(); // no effort can be derived from a productivity of 0
         else
-            sheet.efforts[i] = numberText(roundHalfEven(perDay ? size / productivity : size * productivity, 2));
+            sheet.efforts[i] =
+                numberText(roundHalfEven(perDay ? size / productivity : size * productivity, 2));
     }
     if (isBlank(sheet.perFp))
         sheet.perFp = perDay ? QStringLiteral("0.6") : QStringLiteral("10");
-    sheet.totalLabel = perDay ? QStringLiteral("Total Effort in Person Days") : QStringLiteral("Total Effort in Person Hours");
+    sheet.totalLabel = perDay ? QStringLiteral("Total Effort in Person Days")
+                              : QStringLiteral("Total Effort in Person Hours");
     sheet.perFpLabel = perDay ? QStringLiteral("PD per FP") : QStringLiteral("PH per FP");
     double total = 0;
     for (const QString& effort : sheet.efforts)

@@ -20,8 +20,8 @@ struct SsuElement {
 
 constexpr double kDefaultWeightAde = 0.35;
 constexpr double kDefaultWeightCde = 1.25;
-const QString& timeUnitPhPerSsu();  // "PH per SSU"
-const QString& timeUnitSsuPerPd();  // "SSU per PD"
+const QString& timeUnitPhPerSsu(); // "PH per SSU"
+const QString& timeUnitSsuPerPd(); // "SSU per PD"
 
 // 1.25, 1 and 0.75 for the three natures; 0 for any other text, which then adds nothing.
 double natureFactor(const QString& nature);

@@ -28,7 +28,8 @@ const char* const kKeyCondition =
 } // namespace
 
 QStringList modules(const QSqlDatabase& db, const QString& project) {
-    QSqlQuery q = runQuery(db, QStringLiteral("select distinct(ssu_module) from ssu_dtls where ssu_prjname = ?"), {project});
+    QSqlQuery q = runQuery(
+        db, QStringLiteral("select distinct(ssu_module) from ssu_dtls where ssu_prjname = ?"), {project});
     QStringList list;
     while (q.next())
         list << textOf(q.value(0));
@@ -36,7 +37,8 @@ QStringList modules(const QSqlDatabase& db, const QString& project) {
 }
 
 QList<SsuElement> listElements(const QSqlDatabase& db, const QString& project) {
-    return elements(db, QStringLiteral("select * from ssu_dtls where ssu_prjname = ? order by ssu_module"), project);
+    return elements(db, QStringLiteral("select * from ssu_dtls where ssu_prjname = ? order by ssu_module"),
+                    project);
 }
 
 QList<SsuElement> sizeElements(const QSqlDatabase& db, const QString& project) {
@@ -58,8 +60,9 @@ void saveElement(const QSqlDatabase& db, const QString& project, const SsuElemen
                  counts + key);
     } else {
         runQuery(db,
-                 QStringLiteral("insert into ssu_dtls (ssu_nde, ssu_ade, ssu_cde, ssu_prjname, ssu_module, ssu_pe, "
-                                "ssu_nature) values (?, ?, ?, ?, ?, ?, ?)"),
+                 QStringLiteral(
+                     "insert into ssu_dtls (ssu_nde, ssu_ade, ssu_cde, ssu_prjname, ssu_module, ssu_pe, "
+                     "ssu_nature) values (?, ?, ?, ?, ?, ?, ?)"),
                  counts + key);
     }
     tx.commit();
@@ -104,38 +107,51 @@ SsuProjectFigures figuresOf(const SsuSheet& sheet) {
 void saveProject(const QSqlDatabase& db, const QString& project, const SsuSheet& sheet,
                  const SsuProjectFigures& figures) {
     Transaction tx(db);
-    QSqlQuery found = runQuery(db, QStringLiteral("select count(*) from ssu_summary where ssu_prjname = ?"), {project});
+    QSqlQuery found =
+        runQuery(db, QStringLiteral("select count(*) from ssu_summary where ssu_prjname = ?"), {project});
     const bool exists = found.next() && found.value(0).toInt() > 0;
-    const QVariantList values{figures.size,           sheet.labels[0],         sheet.labels[1],
-                              sheet.labels[2],        sheet.labels[3],         sheet.productivities[0],
-                              sheet.productivities[1], sheet.productivities[2], sheet.productivities[3],
-                              sheet.timeUnit,         sheet.total,             leadingNumber(sheet.weightAde),
-                              leadingNumber(sheet.weightCde), project};
+    const QVariantList values{figures.size,
+                              sheet.labels[0],
+                              sheet.labels[1],
+                              sheet.labels[2],
+                              sheet.labels[3],
+                              sheet.productivities[0],
+                              sheet.productivities[1],
+                              sheet.productivities[2],
+                              sheet.productivities[3],
+                              sheet.timeUnit,
+                              sheet.total,
+                              leadingNumber(sheet.weightAde),
+                              leadingNumber(sheet.weightCde),
+                              project};
     if (exists) {
-        runQuery(db,
-                 QStringLiteral("update ssu_summary set ssu_size = ?, ssu_req_name = ?, ssu_des_name = ?, "
-                                "ssu_const_name = ?, ssu_tst_name = ?, ssu_req_prod = ?, ssu_des_prod = ?, "
-                                "ssu_const_prod = ?, ssu_tst_prod = ?, ssu_time_unit = ?, ssu_tot_effort = ?, "
-                                "ssu_wtade = ?, ssu_wtcde = ? where ssu_prjname = ?"),
-                 values);
+        runQuery(
+            db,
+            QStringLiteral("update ssu_summary set ssu_size = ?, ssu_req_name = ?, ssu_des_name = ?, "
+                           "ssu_const_name = ?, ssu_tst_name = ?, ssu_req_prod = ?, ssu_des_prod = ?, "
+                           "ssu_const_prod = ?, ssu_tst_prod = ?, ssu_time_unit = ?, ssu_tot_effort = ?, "
+                           "ssu_wtade = ?, ssu_wtcde = ? where ssu_prjname = ?"),
+            values);
     } else {
-        runQuery(db,
-                 QStringLiteral("insert into ssu_summary (ssu_size, ssu_req_name, ssu_des_name, ssu_const_name, "
-                                "ssu_tst_name, ssu_req_prod, ssu_des_prod, ssu_const_prod, ssu_tst_prod, "
-                                "ssu_time_unit, ssu_tot_effort, ssu_wtade, ssu_wtcde, ssu_prjname) "
-                                "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                 values);
+        runQuery(
+            db,
+            QStringLiteral("insert into ssu_summary (ssu_size, ssu_req_name, ssu_des_name, ssu_const_name, "
+                           "ssu_tst_name, ssu_req_prod, ssu_des_prod, ssu_const_prod, ssu_tst_prod, "
+                           "ssu_time_unit, ssu_tot_effort, ssu_wtade, ssu_wtcde, ssu_prjname) "
+                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            values);
     }
     // The first project of that name takes the estimate, as every lookup by name finds that one.
-    QSqlQuery first =
-        runQuery(db, QStringLiteral("select frq_vn_project_id from project where frq_vn_project_name = ?"), {project});
+    QSqlQuery first = runQuery(
+        db, QStringLiteral("select frq_vn_project_id from project where frq_vn_project_name = ?"), {project});
     if (first.next()) {
         const QVariant id = first.value(0);
         first.finish();
         runQuery(db,
-                 QStringLiteral("update project set frq_vn_perdays_fp = ?, frq_vn_equi_fp = ?, frq_vn_est_size = ?, "
-                                "frq_vn_estime = ? where frq_vn_project_name = ? and "
-                                "(frq_vn_project_id = ? or (frq_vn_project_id is null and ? is null))"),
+                 QStringLiteral(
+                     "update project set frq_vn_perdays_fp = ?, frq_vn_equi_fp = ?, frq_vn_est_size = ?, "
+                     "frq_vn_estime = ? where frq_vn_project_name = ? and "
+                     "(frq_vn_project_id = ? or (frq_vn_project_id is null and ? is null))"),
                  {figures.perFp, figures.equivalentFp, figures.size, figures.totalEffort, project, id, id});
     }
     tx.commit();

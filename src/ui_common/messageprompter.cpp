@@ -30,7 +30,8 @@ void MessageBoxPrompter::inform(const QString& text, const QString& title, Icon 
     box.exec();
 }
 
-Prompter::Answer MessageBoxPrompter::ask(const QString& text, const QString& title, Buttons buttons, Icon icon) {
+Prompter::Answer MessageBoxPrompter::ask(const QString& text, const QString& title, Buttons buttons,
+                                         Icon icon) {
     QMessageBox::StandardButtons standard;
     switch (buttons) {
     case Buttons::Ok:

@@ -22,9 +22,9 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolBar>
 #include <QTreeView>
-#include <QTableView>
 #include <functional>
 
 namespace quorva {
@@ -88,7 +88,9 @@ const QStringList& relabelKeys() {
     return keys;
 }
 
-QString windowNameForKey(const QString& key) { return keyTable().value(key); }
+QString windowNameForKey(const QString& key) {
+    return keyTable().value(key);
+}
 
 void relabel_form(AppContext& ctx, QWidget* window, const QString& key) {
     if (!window || !keyTable().contains(key) || window->objectName() != keyTable().value(key))

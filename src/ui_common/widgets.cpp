@@ -14,10 +14,18 @@
 
 namespace quorva {
 
-void ComboTarget::clear() { combo_->clear(); }
-void ComboTarget::addItem(const QString& text) { combo_->addItem(text); }
-void ListWidgetTarget::clear() { list_->clear(); }
-void ListWidgetTarget::addItem(const QString& text) { list_->addItem(text); }
+void ComboTarget::clear() {
+    combo_->clear();
+}
+void ComboTarget::addItem(const QString& text) {
+    combo_->addItem(text);
+}
+void ListWidgetTarget::clear() {
+    list_->clear();
+}
+void ListWidgetTarget::addItem(const QString& text) {
+    list_->addItem(text);
+}
 
 namespace {
 
@@ -79,10 +87,16 @@ void selectOnFocus(QLineEdit* edit, bool trimmed) {
 
 } // namespace
 
-void installKeyFilter(QLineEdit* edit, KeyRule rule) { edit->installEventFilter(new KeyFilter(edit, rule)); }
+void installKeyFilter(QLineEdit* edit, KeyRule rule) {
+    edit->installEventFilter(new KeyFilter(edit, rule));
+}
 
-void selectTrimmedOnFocus(QLineEdit* edit) { selectOnFocus(edit, true); }
-void selectAllOnFocus(QLineEdit* edit) { selectOnFocus(edit, false); }
+void selectTrimmedOnFocus(QLineEdit* edit) {
+    selectOnFocus(edit, true);
+}
+void selectAllOnFocus(QLineEdit* edit) {
+    selectOnFocus(edit, false);
+}
 
 void onFocusOut(QWidget* widget, QObject* context, std::function<void()> handler) {
     widget->installEventFilter(new FocusWatcher(widget, context, QEvent::FocusOut, std::move(handler)));
@@ -92,8 +106,12 @@ void onFocusIn(QWidget* widget, QObject* context, std::function<void()> handler)
     widget->installEventFilter(new FocusWatcher(widget, context, QEvent::FocusIn, std::move(handler)));
 }
 
-BusyCursor::BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-BusyCursor::~BusyCursor() { QApplication::restoreOverrideCursor(); }
+BusyCursor::BusyCursor() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+BusyCursor::~BusyCursor() {
+    QApplication::restoreOverrideCursor();
+}
 
 void closeWindow(QWidget* window) {
     if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
