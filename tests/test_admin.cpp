@@ -268,6 +268,22 @@ private slots:
         QCOMPARE(combo->currentText(), textAfter);
     }
 
+    void enteringTheIdFieldStartsItAfresh() {
+        Fixture f;
+        addProject(f, "P1", "Alpha");
+        Register r(f);
+        r.showActive();
+        r.estimate->setFocus();
+        r.w.clickRow(r.list->topLevelItem(0));
+        QCOMPARE(r.id->currentText(), QStringLiteral("P1"));
+        f.exec("insert into project (frq_vn_project_id, frq_vn_project_name) values ('P9', 'Late')");
+        QTest::mouseClick(r.id->lineEdit(), Qt::LeftButton);
+        QTRY_VERIFY(r.focused(r.id));
+        QCOMPARE(r.id->currentText(), QString());
+        QCOMPARE(r.id->count(), 3); // "Add New" and the ids as they are now
+        QCOMPARE(r.name->text(), QStringLiteral("Alpha"));
+    }
+
     void estimatedHoursTakesDigitsOnly() {
         Fixture f;
         Register r(f);

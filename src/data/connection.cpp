@@ -108,23 +108,25 @@ bool Timeconnectionclass::Conopen() {
 }
 
 bool Timeconnectionclass::fill(ListTarget& cbo, const QString& sql, bool addNewFirst, bool skipEmpty) {
+    bool ok = true;
     try {
-        QSqlQuery query = runQuery(cn(), sql);
+        rs_ = runQuery(cn(), sql);
         cbo.clear();
         if (addNewFirst)
             cbo.addItem(QStringLiteral("Add New"));
-        while (query.next()) {
-            const QVariant value = query.value(0);
+        while (rs_.next()) {
+            const QVariant value = rs_.value(0);
             if (skipEmpty && (value.isNull() || value.toString().isEmpty()))
                 continue;
             cbo.addItem(value.toString());
         }
-        return true;
     } catch (const DbError& e) {
         if (context().prompter)
             context().prompter->inform(e.text(), programTitle(), Prompter::Icon::None);
-        return false;
+        ok = false;
     }
+    rs_ = QSqlQuery();
+    return ok;
 }
 
 bool Timeconnectionclass::projectnames_list(ListTarget& cbo, const QString& want) {

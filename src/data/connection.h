@@ -3,6 +3,7 @@
 #include "core/appcontext.h"
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 
 namespace quorva {
@@ -55,6 +56,8 @@ public:
     explicit Timeconnectionclass(AppContext& ctx);
 
     QSqlDatabase& cn() { return connection(); }
+    // The record set of the list fills: open only while one runs.
+    QSqlQuery& rs() { return rs_; }
     bool Conopen() override;
 
     // List fills; each reports a database error through the prompter and keeps the items added so far.
@@ -67,6 +70,8 @@ public:
 
 private:
     bool fill(ListTarget& cbo, const QString& sql, bool addNewFirst, bool skipEmpty);
+
+    QSqlQuery rs_;
 };
 
 // The reports database kvtreps.db. A failed open is reported and the program goes on.

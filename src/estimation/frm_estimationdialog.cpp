@@ -22,16 +22,16 @@ Frm_estimationdialog::Frm_estimationdialog(AppContext& ctx, EstimateChoice& choi
 
     Frame1 = new QGroupBox(QStringLiteral("Select Option"));
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    newopt = new QRadioButton(QStringLiteral("Copy from an existing Estimate"));
+    newopt = new QRadioButton(QStringLiteral("Co&py from an existing Estimate"));
     newopt->setObjectName(QStringLiteral("newopt"));
-    exopt = new QRadioButton(QStringLiteral("Open existing Estimate"));
+    exopt = new QRadioButton(QStringLiteral("Open &existing Estimate"));
     exopt->setObjectName(QStringLiteral("exopt"));
     exopt->setChecked(true);
     auto* options = new QVBoxLayout(Frame1);
     options->addWidget(newopt);
     options->addWidget(exopt);
 
-    Frame2 = new QGroupBox(QStringLiteral("Existing Estimates"));
+    Frame2 = new QGroupBox(QStringLiteral("E&xisting Estimates"));
     Frame2->setObjectName(QStringLiteral("Frame2"));
     List1 = new QListWidget;
     List1->setObjectName(QStringLiteral("List1"));

@@ -192,7 +192,7 @@ QWidget* frm_ssu::buildEntryFrame() {
     counts->setObjectName(QStringLiteral("Frame5"));
     auto* countGrid = new QGridLayout(counts);
     countGrid->addWidget(makeLabel(QStringLiteral("N&umeric"), "lblNde", txt_nde), 0, 0);
-    countGrid->addWidget(makeLabel(QStringLiteral("Al&phanumeric"), "lblAde", txt_ade), 0, 1);
+    countGrid->addWidget(makeLabel(QStringLiteral("Alp&hanumeric"), "lblAde", txt_ade), 0, 1);
     countGrid->addWidget(makeLabel(QStringLiteral("C&ontrol"), "lblCde", txt_cde), 0, 2);
     countGrid->addWidget(txt_nde, 1, 0);
     countGrid->addWidget(txt_ade, 1, 1);
