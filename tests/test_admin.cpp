@@ -355,6 +355,20 @@ private slots:
         QVERIFY(!ProjectStore::findById(f.db(), "O%"));
     }
 
+    void aLongStoredEstimateIsShownAndSavedWhole() {
+        Fixture f;
+        addProject(f, "P1", "Alpha", "SDP", 1234.56);
+        Register r(f);
+        r.w.chooseProjectId(1);
+        QCOMPARE(r.estimate->text(), QStringLiteral("1234.56"));
+        r.type->setEditText("SDP");
+        r.end->setDate(kToday);
+        r.start->setDate(kToday);
+        r.w.save();
+        QVERIFY(f.prompter.messages.isEmpty());
+        QCOMPARE(f.scalar("select frq_vn_estime from project").toDouble(), 1234.56);
+    }
+
     void nullFieldsShowEmpty() {
         Fixture f;
         f.exec("insert into project (frq_vn_project_id) values ('BARE')");

@@ -192,6 +192,18 @@ private slots:
         QVERIFY(s.rep->isEnabled());
     }
 
+    void enterPressesSave() {
+        Fixture f;
+        SsuWindow s(f, "Alpha");
+        s.showActive();
+        s.enter("Sales", "Order", "Input", "", "", "");
+        s.nde->setFocus();
+        QTest::keyClicks(s.nde, "7");
+        QTest::keyClick(s.nde, Qt::Key_Return);
+        QCOMPARE(f.count("ssu_dtls"), 1);
+        QCOMPARE(s.size->text(), QStringLiteral("1.4"));
+    }
+
     void elementSaveChecksInOrder_data() {
         QTest::addColumn<int>("passing");
         QTest::addColumn<QString>("message");

@@ -146,9 +146,9 @@ void MainForm::buildUi() {
     DTPicker7->setToolTip(QStringLiteral("End date: today or later"));
     txtest = new QLineEdit;
     txtest->setObjectName(QStringLiteral("txtest"));
-    txtest->setMaxLength(6);
     txtest->setToolTip(QStringLiteral("Estimated effort in hours (digits only)"));
-    installKeyFilter(txtest, KeyRule::Digits);
+    // Six typed digits at most; a longer estimate written by the SSU window still shows whole.
+    installKeyFilter(txtest, KeyRule::Digits, 6);
     selectAllOnFocus(txtest);
     cmdprjsave = new QPushButton(QStringLiteral("&Save"));
     cmdprjsave->setObjectName(QStringLiteral("cmdprjsave"));

@@ -42,8 +42,7 @@ Frm_estimationdialog::Frm_estimationdialog(AppContext& ctx, EstimateChoice& choi
 
     cmdok = new QPushButton(QStringLiteral("&OK"));
     cmdok->setObjectName(QStringLiteral("cmdok"));
-    cmdok->setDefault(true);
-    cmdok->setAutoDefault(true);
+    setDefaultButton(this, cmdok);
     cmdcancel = new QPushButton(QStringLiteral("&Cancel"));
     cmdcancel->setObjectName(QStringLiteral("cmdcancel"));
     auto* buttons = new QHBoxLayout;

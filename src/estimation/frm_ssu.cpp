@@ -173,7 +173,7 @@ QWidget* frm_ssu::buildEntryFrame() {
     }
     cmd_task_save = new QPushButton(QStringLiteral("&Save"));
     cmd_task_save->setObjectName(QStringLiteral("cmd_task_save"));
-    cmd_task_save->setDefault(true);
+    setDefaultButton(this, cmd_task_save);
     cmd_task_save->setToolTip(QStringLiteral("Save the process element"));
     cmd_delete = new QPushButton(QStringLiteral("De&lete"));
     cmd_delete->setObjectName(QStringLiteral("cmd_delete"));

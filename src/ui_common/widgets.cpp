@@ -8,7 +8,9 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -31,7 +33,8 @@ namespace {
 
 class KeyFilter : public QObject {
 public:
-    KeyFilter(QLineEdit* edit, KeyRule rule) : QObject(edit), edit_(edit), rule_(rule) {}
+    KeyFilter(QLineEdit* edit, KeyRule rule, int maxTyped)
+        : QObject(edit), edit_(edit), rule_(rule), maxTyped_(maxTyped) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -44,6 +47,9 @@ protected:
         const QChar c = text.at(0);
         if (c.unicode() < 32 || c.unicode() == 127)
             return false; // Backspace, Tab, Enter and other control characters
+        const bool full = maxTyped_ > 0 && edit_->text().size() - edit_->selectedText().size() >= maxTyped_;
+        if (full)
+            return true;
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
             return false;
         if (rule_ == KeyRule::DigitsAndOnePoint && c == QLatin1Char('.') && !edit_->text().contains(c))
@@ -54,6 +60,7 @@ protected:
 private:
     QLineEdit* edit_;
     KeyRule rule_;
+    int maxTyped_;
 };
 
 class FocusWatcher : public QObject {
@@ -87,8 +94,8 @@ void selectOnFocus(QLineEdit* edit, bool trimmed) {
 
 } // namespace
 
-void installKeyFilter(QLineEdit* edit, KeyRule rule) {
-    edit->installEventFilter(new KeyFilter(edit, rule));
+void installKeyFilter(QLineEdit* edit, KeyRule rule, int maxTyped) {
+    edit->installEventFilter(new KeyFilter(edit, rule, maxTyped));
 }
 
 void selectTrimmedOnFocus(QLineEdit* edit) {
@@ -111,6 +118,18 @@ BusyCursor::BusyCursor() {
 }
 BusyCursor::~BusyCursor() {
     QApplication::restoreOverrideCursor();
+}
+
+void setDefaultButton(QWidget* window, QPushButton* button) {
+    button->setDefault(true);
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), window);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, button, [button] {
+            if (button->isEnabled() && button->isVisible())
+                button->click();
+        });
+    }
 }
 
 void closeWindow(QWidget* window) {

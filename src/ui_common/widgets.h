@@ -10,6 +10,7 @@
 class QComboBox;
 class QLineEdit;
 class QListWidget;
+class QPushButton;
 class QTreeWidget;
 
 namespace quorva {
@@ -37,8 +38,10 @@ private:
 
 // Typed-character filter of a text box: digits (and Backspace) only, optionally one ".".
 // Editing keys and shortcuts pass; what a paste brings is checked where the value is used.
+// `maxTyped` limits what typing can add without cutting a longer text the program puts there
+// (a stored figure shown in a short box).
 enum class KeyRule { Digits, DigitsAndOnePoint };
-void installKeyFilter(QLineEdit* edit, KeyRule rule);
+void installKeyFilter(QLineEdit* edit, KeyRule rule, int maxTyped = 0);
 
 // On getting the focus the box's text is selected from its start for the length of its trimmed text.
 void selectTrimmedOnFocus(QLineEdit* edit);
@@ -53,6 +56,9 @@ public:
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
+
+// Makes `button` the window's default: Enter anywhere in the window presses it, as in a dialog.
+void setDefaultButton(QWidget* window, QPushButton* button);
 
 // Closes a window, together with the frame that holds it inside the main window.
 void closeWindow(QWidget* window);
