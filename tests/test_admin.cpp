@@ -369,6 +369,30 @@ private slots:
         QCOMPARE(f.scalar("select frq_vn_estime from project").toDouble(), 1234.56);
     }
 
+    void hiddenSelectionsCarryManagerAndGroupLeader() {
+        Fixture f;
+        f.exec("insert into emptable (ename, empgroup, status) values ('Lee', 'Project Leader', 'A'), "
+               "('Gone', 'Project Leader', 'D'), ('Max', 'Project Manager', 'D'), ('Gil', 'Group Leader', 'A')");
+        f.exec("insert into project (frq_vn_project_id, frq_vn_project_name, frq_vn_project_type, frq_et_pm, "
+               "frq_et_gl, frq_vn_project_incharge, frq_et_est_tech) values ('P1', 'Alpha', 'SDP', 'Max', 'Gil', 'Lee', 'SSU')");
+        Register r(f);
+        auto* leaders = r.w.findChild<QComboBox*>("cmbprjin");
+        QVERIFY(!leaders->isVisible() && leaders->count() == 0); // emptied by the new-project state
+        r.w.chooseProjectId(1);
+        QCOMPARE(r.w.findChild<QComboBox*>("cmb_PM")->currentText(), QStringLiteral("Max"));
+        QCOMPARE(r.w.findChild<QComboBox*>("cmb_GL")->currentText(), QStringLiteral("Gil"));
+        r.w.chooseProjectId(0);
+        r.fill("P2", "Beta");
+        r.w.save();
+        const auto p2 = ProjectStore::findById(f.db(), "P2");
+        QCOMPARE(p2->manager, QStringLiteral("Max"));
+        QCOMPARE(p2->groupLeader, QStringLiteral("Gil"));
+        QCOMPARE(p2->incharge, QString());
+        r.fill("P3", "Gamma"); // after a save nothing is selected any more
+        r.w.save();
+        QCOMPARE(ProjectStore::findById(f.db(), "P3")->manager, QString());
+    }
+
     void nullFieldsShowEmpty() {
         Fixture f;
         f.exec("insert into project (frq_vn_project_id) values ('BARE')");

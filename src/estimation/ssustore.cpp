@@ -147,12 +147,16 @@ void saveProject(const QSqlDatabase& db, const QString& project, const SsuSheet&
     if (first.next()) {
         const QVariant id = first.value(0);
         first.finish();
-        runQuery(db,
-                 QStringLiteral(
-                     "update project set frq_vn_perdays_fp = ?, frq_vn_equi_fp = ?, frq_vn_est_size = ?, "
-                     "frq_vn_estime = ? where frq_vn_project_name = ? and "
-                     "(frq_vn_project_id = ? or (frq_vn_project_id is null and ? is null))"),
-                 {figures.perFp, figures.equivalentFp, figures.size, figures.totalEffort, project, id, id});
+        QVariantList values{figures.perFp, figures.equivalentFp, figures.size, figures.totalEffort, project};
+        QString sql = QStringLiteral("update project set frq_vn_perdays_fp = ?, frq_vn_equi_fp = ?, "
+                                     "frq_vn_est_size = ?, frq_vn_estime = ? where frq_vn_project_name = ? and ");
+        if (id.isNull()) {
+            sql += QStringLiteral("frq_vn_project_id is null");
+        } else {
+            sql += QStringLiteral("frq_vn_project_id = ?");
+            values << id;
+        }
+        runQuery(db, sql, values);
     }
     tx.commit();
 }
