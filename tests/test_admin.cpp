@@ -371,10 +371,12 @@ private slots:
 
     void hiddenSelectionsCarryManagerAndGroupLeader() {
         Fixture f;
-        f.exec("insert into emptable (ename, empgroup, status) values ('Lee', 'Project Leader', 'A'), "
-               "('Gone', 'Project Leader', 'D'), ('Max', 'Project Manager', 'D'), ('Gil', 'Group Leader', 'A')");
+        f.exec(
+            "insert into emptable (ename, empgroup, status) values ('Lee', 'Project Leader', 'A'), "
+            "('Gone', 'Project Leader', 'D'), ('Max', 'Project Manager', 'D'), ('Gil', 'Group Leader', 'A')");
         f.exec("insert into project (frq_vn_project_id, frq_vn_project_name, frq_vn_project_type, frq_et_pm, "
-               "frq_et_gl, frq_vn_project_incharge, frq_et_est_tech) values ('P1', 'Alpha', 'SDP', 'Max', 'Gil', 'Lee', 'SSU')");
+               "frq_et_gl, frq_vn_project_incharge, frq_et_est_tech) values ('P1', 'Alpha', 'SDP', 'Max', "
+               "'Gil', 'Lee', 'SSU')");
         Register r(f);
         auto* leaders = r.w.findChild<QComboBox*>("cmbprjin");
         QVERIFY(!leaders->isVisible() && leaders->count() == 0); // emptied by the new-project state

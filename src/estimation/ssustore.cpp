@@ -148,8 +148,9 @@ void saveProject(const QSqlDatabase& db, const QString& project, const SsuSheet&
         const QVariant id = first.value(0);
         first.finish();
         QVariantList values{figures.perFp, figures.equivalentFp, figures.size, figures.totalEffort, project};
-        QString sql = QStringLiteral("update project set frq_vn_perdays_fp = ?, frq_vn_equi_fp = ?, "
-                                     "frq_vn_est_size = ?, frq_vn_estime = ? where frq_vn_project_name = ? and ");
+        QString sql =
+            QStringLiteral("update project set frq_vn_perdays_fp = ?, frq_vn_equi_fp = ?, "
+                           "frq_vn_est_size = ?, frq_vn_estime = ? where frq_vn_project_name = ? and ");
         if (id.isNull()) {
             sql += QStringLiteral("frq_vn_project_id is null");
         } else {
