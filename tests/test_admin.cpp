@@ -3,6 +3,7 @@
 #include "admin/mainform.h"
 #include "admin/projectstore.h"
 #include "support/testsupport.h"
+#include "support/widgetsupport.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -39,11 +40,7 @@ struct Register {
           end(w.findChild<QDateEdit*>("DTPicker7")), estimate(w.findChild<QLineEdit*>("txtest")),
           list(w.findChild<QTreeWidget*>("lstprj")) {}
 
-    void showActive() {
-        w.show();
-        w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-    }
+    void showActive() { QVERIFY(test::showActive(&w)); }
     void fill(const QString& i, const QString& n, const QString& e = QString(), QDate s = kToday,
               QDate en = kToday) {
         id->setEditText(i);
@@ -53,16 +50,8 @@ struct Register {
         start->setDate(s);
         end->setDate(en);
     }
-    QStringList column(int c) const {
-        QStringList texts;
-        for (int i = 0; i < list->topLevelItemCount(); ++i)
-            texts << list->topLevelItem(i)->text(c);
-        return texts;
-    }
-    bool focused(QWidget* field) const {
-        QWidget* fw = QApplication::focusWidget();
-        return fw && (fw == field || field->isAncestorOf(fw));
-    }
+    QStringList column(int c) const { return test::columnTexts(list, c); }
+    bool focused(QWidget* field) const { return test::holdsFocus(field); }
 };
 
 void addProject(Fixture& f, const QString& id, const QString& name, const QString& type = "SDP",

@@ -3,6 +3,7 @@
 #include "app/helpwindow.h"
 #include "app/mdi_timesheet.h"
 #include "support/testsupport.h"
+#include "support/widgetsupport.h"
 
 #include <QAction>
 #include <QDir>
@@ -61,9 +62,7 @@ private slots:
         auto* panel = w.findChild<QLabel*>(QStringLiteral("sbPanelStatus"));
         QVERIFY(panel);
         panel->setText(QStringLiteral("something else"));
-        w.show();
-        w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(test::showActive(&w));
         QCOMPARE(panel->text(), QStringLiteral("Current User Status is "));
         QCOMPARE(w.findChild<QLabel*>(QStringLiteral("sbPanelDate"))->text(),
                  QLocale::system().toString(QDate(2026, 12, 12), QLocale::ShortFormat));
@@ -123,9 +122,7 @@ private slots:
         Fixture f;
         MDI_TimeSheet w(f.ctx);
         QVERIFY(w.load());
-        w.show();
-        w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(test::showActive(&w));
         w.findChild<QAction*>(QStringLiteral("mnuAdministration"))->trigger();
         QWidget* admin = w.child(QStringLiteral("MainForm"));
         QVERIFY(admin);
@@ -158,9 +155,7 @@ private slots:
         guide.close();
         MDI_TimeSheet w(f.ctx);
         QVERIFY(w.load());
-        w.show();
-        w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(test::showActive(&w));
         QTest::keyClick(&w, Qt::Key_F1);
         QTRY_VERIFY(w.helpWindow() && w.helpWindow()->isVisible());
         QVERIFY(w.helpWindow()->browser()->toPlainText().contains(QStringLiteral("Quorva User Guide")));

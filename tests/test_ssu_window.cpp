@@ -2,6 +2,7 @@
 #include "estimation/frm_estimationdialog.h"
 #include "estimation/frm_ssu.h"
 #include "support/testsupport.h"
+#include "support/widgetsupport.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -74,23 +75,9 @@ struct SsuWindow {
         ade->setText(a);
         cde->setText(c);
     }
-    QStringList column(int c) const {
-        QStringList texts;
-        for (int i = 0; i < list->topLevelItemCount(); ++i)
-            texts << list->topLevelItem(i)->text(c);
-        return texts;
-    }
-    void showActive() {
-        w.show();
-        w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-    }
+    QStringList column(int c) const { return test::columnTexts(list, c); }
+    void showActive() { QVERIFY(test::showActive(&w)); }
 };
-
-bool hasFocus(QWidget* field) {
-    QWidget* fw = QApplication::focusWidget();
-    return fw && (fw == field || field->isAncestorOf(fw));
-}
 
 } // namespace
 
@@ -225,7 +212,7 @@ private slots:
         s.enter(passing > 0 ? "Sales" : "  ", passing > 1 ? "Order" : " ", "Input", " ", "", " ");
         s.w.saveElement();
         QCOMPARE(f.prompter.texts(), QStringList{message});
-        QVERIFY(hasFocus(s.w.findChild<QWidget*>(focus)));
+        QVERIFY(test::holdsFocus(s.w.findChild<QWidget*>(focus)));
         QCOMPARE(f.count("ssu_dtls"), 0);
     }
 
@@ -378,7 +365,7 @@ private slots:
             child<QLineEdit>(s.w, qPrintable(order[i]))->setText(" ");
         s.w.saveProject();
         QCOMPARE(f.prompter.texts(), QStringList{message});
-        QVERIFY(hasFocus(s.w.findChild<QWidget*>(blank)));
+        QVERIFY(test::holdsFocus(s.w.findChild<QWidget*>(blank)));
         QCOMPARE(f.count("ssu_summary"), 0);
     }
 
@@ -436,9 +423,7 @@ private slots:
         addProject(f, "P2", "Beta");
         MDI_TimeSheet main(f.ctx);
         QVERIFY(main.load());
-        main.show();
-        main.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&main));
+        QVERIFY(test::showActive(&main));
         auto open = [&](int row) {
             auto* chooser = qobject_cast<Frm_estimationdialog*>(main.showChild("Frm_estimationdialog"));
             QVERIFY(chooser);

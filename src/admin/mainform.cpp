@@ -228,10 +228,7 @@ void MainForm::buildUi() {
 
 bool MainForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn && watched == txtprjid && isFieldFocusChange(event)) {
-        // Entering the id field offers the current ids afresh, with an empty text to type into.
-        fillIdList();
-        txtprjid->setCurrentIndex(-1);
-        txtprjid->setEditText(QString());
+        clearIdField();
     } else if (event->type() == QEvent::FocusOut && isFieldFocusChange(event)) {
         if (watched == txtprjid)
             checkLength(txtprjid, txtprjid->currentText(), QStringLiteral("Project ID"));
@@ -253,12 +250,8 @@ bool MainForm::checkLength(QWidget* field, const QString& text, const QString& t
     else if (auto* edit = qobject_cast<QLineEdit*>(field))
         edit->selectAll();
     field->setFocus(Qt::OtherFocusReason);
-    if (field == txtprjid) {
-        // Returning to the id field starts it afresh, as entering it always does.
-        fillIdList();
-        txtprjid->setCurrentIndex(-1);
-        txtprjid->setEditText(QString());
-    }
+    if (field == txtprjid)
+        clearIdField(); // returning to the id field starts it afresh, as entering it always does
     return false;
 }
 
@@ -272,6 +265,13 @@ void MainForm::fillIdList() {
         reportDatabaseError(ctx_.prompter, e.text());
     }
     txtprjid->blockSignals(false);
+}
+
+void MainForm::clearIdField() {
+    // The current ids afresh, with an empty text to type into.
+    fillIdList();
+    txtprjid->setCurrentIndex(-1);
+    txtprjid->setEditText(QString());
 }
 
 void MainForm::fillProjectList() {
@@ -470,9 +470,7 @@ void MainForm::save() {
         return;
     }
 
-    fillIdList();
-    txtprjid->setCurrentIndex(-1);
-    txtprjid->setEditText(QString());
+    clearIdField();
     txtprjname->clear();
     txtest->clear();
     cmbprjtype->setCurrentIndex(-1);

@@ -45,6 +45,7 @@ protected:
 private:
     void buildUi();
     void fillIdList();
+    void clearIdField();
     void fillProjectList();
     void fillHiddenLists();
     void enterNewState();

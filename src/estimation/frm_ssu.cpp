@@ -279,10 +279,8 @@ QWidget* frm_ssu::buildSummaryFrame() {
     cmd_rep->setObjectName(QStringLiteral("cmd_rep"));
     cmd_rep->setToolTip(QStringLiteral("Save Project to print Report"));
     connect(cmd_svprj, &QPushButton::clicked, this, &frm_ssu::saveProject);
-    connect(cmd_cancel, &QPushButton::clicked, this, [this] {
-        connection_.release();
-        closeWindow(this);
-    });
+    // Closing releases the connection (closeEvent).
+    connect(cmd_cancel, &QPushButton::clicked, this, [this] { closeWindow(this); });
     connect(cmd_rep, &QPushButton::clicked, this, &frm_ssu::printReport);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
