@@ -9,7 +9,8 @@ namespace quorva {
 class Prompter {
 public:
     enum class Icon { None, Information, Warning, Critical, Question };
-    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+    // The Delete… forms ask before destroying something: their default answer is the safe one (Cancel, No).
+    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, DeleteOkCancel, DeleteYesNo };
     enum class Answer { Ok, Cancel, Yes, No };
 
     virtual ~Prompter() = default;

@@ -46,8 +46,18 @@ Prompter::Answer MessageBoxPrompter::ask(const QString& text, const QString& tit
     case Buttons::YesNoCancel:
         standard = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
         break;
+    case Buttons::DeleteOkCancel:
+        standard = QMessageBox::Ok | QMessageBox::Cancel;
+        break;
+    case Buttons::DeleteYesNo:
+        standard = QMessageBox::Yes | QMessageBox::No;
+        break;
     }
     QMessageBox box(toIcon(icon), title, text, standard, QApplication::activeWindow());
+    if (buttons == Buttons::DeleteOkCancel)
+        box.setDefaultButton(QMessageBox::Cancel);
+    else if (buttons == Buttons::DeleteYesNo)
+        box.setDefaultButton(QMessageBox::No);
     switch (box.exec()) {
     case QMessageBox::Yes:
         return Answer::Yes;

@@ -1,6 +1,14 @@
 #include "widgets.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCollator>
+#include <QDateTimeEdit>
+#include <QHeaderView>
+#include <QMainWindow>
+#include <QStatusBar>
+#include <QToolButton>
+#include "core/numbers.h"
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
@@ -10,7 +18,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <QShortcut>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -120,15 +127,167 @@ BusyCursor::~BusyCursor() {
     QApplication::restoreOverrideCursor();
 }
 
+namespace {
+
+// Sees Enter after the focused control has had it: a control that uses Enter itself (a drop-down,
+// a list, a multi-line box) keeps it; what reaches the window is decided here.
+class DefaultButtonFilter : public QObject {
+public:
+    DefaultButtonFilter(QWidget* window, QPushButton* button) : QObject(window), button_(button) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            return false;
+        if (key->modifiers() & ~(Qt::KeypadModifier))
+            return false;
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus)
+            return false;
+        if (auto* pressed = qobject_cast<QAbstractButton*>(focus)) {
+            if (qobject_cast<QPushButton*>(focus) || qobject_cast<QToolButton*>(focus)) {
+                if (pressed->isEnabled())
+                    pressed->click();
+                return true;
+            }
+            return false;
+        }
+        if (!isOneLineEntry(focus))
+            return false;
+        if (button_ && button_->isEnabled() && button_->isVisible())
+            button_->click();
+        return true;
+    }
+
+private:
+    static bool isOneLineEntry(QWidget* focus) {
+        QWidget* owner = focus;
+        if (qobject_cast<QLineEdit*>(focus) && focus->parentWidget() &&
+            (qobject_cast<QComboBox*>(focus->parentWidget()) ||
+             qobject_cast<QAbstractSpinBox*>(focus->parentWidget())))
+            owner = focus->parentWidget();
+        if (qobject_cast<QComboBox*>(owner) || qobject_cast<QDateTimeEdit*>(owner))
+            return false;
+        return qobject_cast<QLineEdit*>(owner) || qobject_cast<QAbstractSpinBox*>(owner);
+    }
+
+    QPointer<QPushButton> button_;
+};
+
+QCollator& nameCollator() {
+    static QCollator collator = [] {
+        QCollator c;
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        c.setNumericMode(false);
+        return c;
+    }();
+    return collator;
+}
+
+const char* const kColumnKinds = "quorvaColumnKinds";
+
+ColumnKind columnKind(const QTreeWidget* list, int column) {
+    const QVariantList kinds = list->property(kColumnKinds).toList();
+    if (column < 0 || column >= kinds.size())
+        return ColumnKind::Text;
+    return ColumnKind(kinds.at(column).toInt());
+}
+
+class ListRow : public QTreeWidgetItem {
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+
+    bool operator<(const QTreeWidgetItem& other) const override {
+        const QTreeWidget* list = treeWidget();
+        const int column = list ? list->sortColumn() : 0;
+        const QString a = text(column);
+        const QString b = other.text(column);
+        switch (list ? columnKind(list, column) : ColumnKind::Text) {
+        case ColumnKind::Number: {
+            // Blank cells sort before every number.
+            const bool blankA = a.trimmed().isEmpty(), blankB = b.trimmed().isEmpty();
+            if (blankA || blankB)
+                return blankA && !blankB;
+            return leadingNumber(a) < leadingNumber(b);
+        }
+        case ColumnKind::Date: {
+            const QDate da = data(column, Qt::UserRole).toDate();
+            const QDate db = other.data(column, Qt::UserRole).toDate();
+            if (da.isValid() || db.isValid())
+                return da < db;
+            break;
+        }
+        case ColumnKind::Text:
+            break;
+        }
+        const int byName = nameCollator().compare(a, b);
+        return byName != 0 ? byName < 0 : a < b;
+    }
+};
+
+} // namespace
+
 void setDefaultButton(QWidget* window, QPushButton* button) {
     button->setDefault(true);
-    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto* shortcut = new QShortcut(QKeySequence(key), window);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        QObject::connect(shortcut, &QShortcut::activated, button, [button] {
-            if (button->isEnabled() && button->isVisible())
-                button->click();
-        });
+    window->installEventFilter(new DefaultButtonFilter(window, button));
+}
+
+void makeTypedCombo(QComboBox* combo) {
+    combo->setEditable(true);
+    combo->setCompleter(nullptr);
+    // Enter in the box must not add the typed text to the list either.
+    combo->setInsertPolicy(QComboBox::NoInsert);
+}
+
+void setupList(QTreeWidget* list, const QList<ColumnKind>& kinds) {
+    QVariantList stored;
+    for (ColumnKind k : kinds)
+        stored << int(k);
+    list->setProperty(kColumnKinds, stored);
+    list->setSortingEnabled(false); // rows keep the order they are filled in until a header is clicked
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    QHeaderView* header = list->header();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(false);
+    header->setStretchLastSection(true);
+    QTreeWidgetItem* headerItem = list->headerItem();
+    for (int c = 0; c < kinds.size() && c < list->columnCount(); ++c)
+        if (kinds.at(c) == ColumnKind::Number)
+            headerItem->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    QObject::connect(header, &QHeaderView::sectionClicked, list, [list, header](int column) {
+        // The first click on a column sorts it ascending, a second click on it reverses.
+        Qt::SortOrder order = Qt::AscendingOrder;
+        if (header->isSortIndicatorShown() && header->sortIndicatorSection() == column)
+            order = header->sortIndicatorOrder() == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+        header->setSortIndicatorShown(true);
+        header->setSortIndicator(column, order);
+        list->sortItems(column, order);
+    });
+}
+
+QTreeWidgetItem* addListRow(QTreeWidget* list, const QStringList& texts) {
+    auto* item = new ListRow(list, texts);
+    for (int c = 0; c < texts.size(); ++c)
+        if (columnKind(list, c) == ColumnKind::Number)
+            item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
+
+void announce(QWidget* from, const QString& text) {
+    if (!from)
+        return;
+    QWidget* top = from->window();
+    top->setProperty("quorvaAnnouncement", text);
+    for (QWidget* w = from; w; w = w->parentWidget()) {
+        if (auto* main = qobject_cast<QMainWindow*>(w)) {
+            main->statusBar()->showMessage(text, 4000);
+            return;
+        }
     }
 }
 

@@ -12,6 +12,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace quorva {
 
@@ -57,8 +58,26 @@ public:
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
-// Makes `button` the window's default: Enter anywhere in the window presses it, as in a dialog.
+// Makes `button` the window's default. Enter presses it only from a one-line text box or a spin box
+// of `window`; a focused button takes Enter itself, and in a drop-down, list or date picker Enter does
+// what it does there and nothing more.
 void setDefaultButton(QWidget* window, QPushButton* button);
+
+// An editable drop-down whose typed text stays as typed: no automatic completion, so only choosing
+// from the list replaces the text.
+void makeTypedCombo(QComboBox* combo);
+
+// Report-style lists. Number columns sort by value and are right-aligned, text columns sort by
+// text without regard to letter case (locale-aware), dates by date; a second click on a header
+// reverses, and the header shows the sort indicator. The horizontal bar shows only when needed.
+enum class ColumnKind { Text, Number, Date };
+void setupList(QTreeWidget* list, const QList<ColumnKind>& kinds);
+// Adds a row whose columns sort as `setupList` declared. Date columns sort by the QDate stored in
+// Qt::UserRole when there is one, else by the text.
+QTreeWidgetItem* addListRow(QTreeWidget* list, const QStringList& texts);
+
+// A short note in the main window's status bar ("Project saved"), for a few seconds.
+void announce(QWidget* from, const QString& text);
 
 // Closes a window, together with the frame that holds it inside the main window.
 void closeWindow(QWidget* window);
