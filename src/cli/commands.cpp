@@ -15,9 +15,11 @@ int helpCommand(Invocation& inv);
 
 const QList<Command>& commandTable() {
     static const QList<Command> table{
-        {"init", "  init                     create kvtmain.db and kvtreps.db with their tables and seed data\n",
+        {"init",
+         "  init                     create kvtmain.db and kvtreps.db with their tables and seed data\n",
          initCommand},
-        {"projects", "  projects [--json]        list the project register, sorted by name\n", projectsCommand},
+        {"projects", "  projects [--json]        list the project register, sorted by name\n",
+         projectsCommand},
         {"ssu",
          "  ssu NAME [--save] --json the SSU estimate of project NAME as its window shows it;\n"
          "                           --save then stores it as \"Save Project\" does\n",
