@@ -4,14 +4,19 @@
 #include "support/testsupport.h"
 #include "support/widgetsupport.h"
 
+#include "core/numbers.h"
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -189,6 +194,68 @@ private slots:
         QTest::keyClick(s.nde, Qt::Key_Return);
         QCOMPARE(f.count("ssu_dtls"), 1);
         QCOMPARE(s.size->text(), QStringLiteral("1.4"));
+    }
+
+    // Enter belongs to the control that has it: a drop-down chooses, a focused button presses itself.
+    void enterStaysWithItsControl() {
+        Fixture f;
+        addProject(f, "P1", "Alpha");
+        SsuWindow s(f, "Alpha");
+        s.showActive();
+        s.enter("Sales", "Order", "Input", "3", "", "");
+        for (QWidget* w : std::initializer_list<QWidget*>{s.nature, s.unit, s.module}) {
+            w->setFocus();
+            QTRY_VERIFY(test::holdsFocus(w));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        QCOMPARE(f.count("ssu_dtls"), 0);
+        QVERIFY(f.prompter.messages.isEmpty());
+        auto* saveProject = child<QPushButton>(s.w, "cmd_svprj");
+        saveProject->setFocus();
+        QTest::keyClick(saveProject, Qt::Key_Return);
+        QCOMPARE(f.count("ssu_summary"), 1); // the focused button, not the element "Save"
+        QCOMPARE(f.count("ssu_dtls"), 0);
+    }
+
+    // A weight changed and saved at once: what is stored is what the estimate gives when reopened.
+    void savedFiguresFollowTheirInputs() {
+        Fixture f;
+        addProject(f, "P1", "Alpha");
+        addElement(f, "Alpha", "M", "E1", "Input", 3, 10, 2);
+        addElement(f, "Alpha", "M", "E2", "Output", 1, 7, 0);
+        {
+            SsuWindow s(f, "Alpha");
+            s.showActive();
+            s.wtade->setFocus();
+            s.wtade->setText("0.3333");
+            s.w.saveProject();
+        }
+        QCOMPARE(f.scalar("select ssu_wtade from ssu_summary").toDouble(), 0.3333);
+        QProcess cli;
+        cli.start(qEnvironmentVariable("QUORVA_CLI"), {"--data-dir", f.dir(), "ssu", "Alpha", "--json"});
+        QVERIFY(cli.waitForFinished(60000));
+        const QJsonObject shown = QJsonDocument::fromJson(cli.readAllStandardOutput()).object();
+        QCOMPARE(f.scalar("select ssu_size from ssu_summary").toDouble(), shown.value("size").toDouble());
+        QCOMPARE(f.scalar("select frq_vn_estime from project").toDouble(),
+                 shown.value("total_effort").toDouble());
+        QCOMPARE(shown.value("weights").toObject().value("ade").toDouble(), 0.3333);
+        // Reopened, the weight shows whole and a second save changes nothing.
+        SsuWindow again(f, "Alpha");
+        QCOMPARE(again.wtade->text(), QStringLiteral("0.3333"));
+        QCOMPARE(again.size->text(), generalText(shown.value("size").toDouble()));
+    }
+
+    void typedModuleStaysAsTyped() {
+        Fixture f;
+        addElement(f, "Alpha", "Module1", "E", "Input", 1, 0, 0);
+        SsuWindow s(f, "Alpha");
+        s.showActive();
+        s.module->setFocus();
+        s.module->lineEdit()->selectAll();
+        QTest::keyClicks(s.module->lineEdit(), "Mod");
+        s.pe->setFocus();
+        QCOMPARE(s.module->currentText(), QStringLiteral("Mod"));
     }
 
     void elementSaveChecksInOrder_data() {
