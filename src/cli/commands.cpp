@@ -11,17 +11,24 @@ namespace quorva::cli {
 int initCommand(Invocation& inv);
 int projectsCommand(Invocation& inv);
 int ssuCommand(Invocation& inv);
+int copyCommand(Invocation& inv);
 int helpCommand(Invocation& inv);
 
 const QList<Command>& commandTable() {
     static const QList<Command> table{
-        {"init", "  init                     create kvtmain.db and kvtreps.db with their tables and seed data\n",
+        {"init",
+         "  init                     create kvtmain.db and kvtreps.db with their tables and seed data\n",
          initCommand},
-        {"projects", "  projects [--json]        list the project register, sorted by name\n", projectsCommand},
+        {"projects", "  projects [--json]        list the project register, sorted by name\n",
+         projectsCommand},
         {"ssu",
          "  ssu NAME [--save] --json the SSU estimate of project NAME as its window shows it;\n"
          "                           --save then stores it as \"Save Project\" does\n",
          ssuCommand},
+        {"copy",
+         "  copy --from EXISTING --to NEW\n"
+         "                           give project NEW (without an estimate) the estimate of EXISTING\n",
+         copyCommand},
         {"help", "  help                     this text\n", helpCommand},
     };
     return table;
