@@ -1,8 +1,10 @@
+#include "app/mdi_timesheet.h"
 #include "data/schema.h"
 #include "data/sql.h"
 #include "estimation/estimatechoice.h"
 #include "estimation/estimatecopy.h"
 #include "estimation/frm_addnew_project.h"
+#include "estimation/frm_estimationdialog.h"
 #include "estimation/frm_ssu.h"
 #include "support/testsupport.h"
 #include "support/widgetsupport.h"
@@ -11,8 +13,10 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
@@ -433,6 +437,31 @@ private slots:
         for (const char* box : {"txt_size", "txt_totpd"})
             QCOMPARE(child<QLineEdit>(copied, box)->text(), child<QLineEdit>(source, box)->text());
         QCOMPARE(f.scalar("select count(*) from ssu_dtls where ssu_prjname = 'Payroll'").toInt(), 2);
+    }
+
+    void openedFromTheMainWindowAndRebuiltOnActivation() {
+        Fixture f;
+        addProject(f, "P1", "Mars", "SSU", QVariant());
+        addProject(f, "P2", "Venus", "SSU", QVariant());
+        MDI_TimeSheet main(f.ctx);
+        QVERIFY(main.load());
+        QVERIFY(test::showActive(&main));
+        main.findChild<QAction*>("mnuCopyEstimate")->trigger();
+        QWidget* copy = main.child("Frm_AddNew_Project");
+        QVERIFY(copy);
+        QCOMPARE(items(child<QComboBox>(*copy, "txt_new_prjname")), QStringList({"Mars", "Venus"}));
+
+        f.exec("update project set frq_vn_estime = 4 where frq_vn_project_id = 'P1'");
+        QVERIFY(main.showChild("Frm_CompanyDetails"));
+        QCOMPARE(main.showChild("Frm_AddNew_Project"), copy);
+        QCOMPARE(items(child<QComboBox>(*copy, "txt_new_prjname")), QStringList({"Venus"}));
+        child<QPushButton>(*copy, "cmd_ext_cancel")->click();
+        QTRY_VERIFY(!main.child("Frm_AddNew_Project"));
+
+        auto* chooser = main.showChild("Frm_estimationdialog");
+        child<QRadioButton>(*chooser, "newopt")->setChecked(true);
+        child<QPushButton>(*chooser, "cmdok")->click();
+        QTRY_VERIFY(main.child("Frm_AddNew_Project"));
     }
 
     void cli_data() {

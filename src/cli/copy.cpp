@@ -23,11 +23,11 @@ int copyCommand(Invocation& inv) {
     };
     try {
         const QSqlDatabase& db = connection.cn();
-        if (!EstimateCopy::candidates(db).contains(*to))
-            return refuse(QStringLiteral("\"%1\" is not a project without an estimate").arg(*to));
         const std::optional<ProjectHeader> target = ProjectStore::findByName(db, *to);
         if (!target)
             return refuse(QStringLiteral("no project is named \"%1\"").arg(*to));
+        if (!EstimateCopy::candidates(db).contains(*to))
+            return refuse(QStringLiteral("\"%1\" already has an estimate").arg(*to));
         if (!EstimateCopy::existingChoices(db, target->technique, *to).contains(*from))
             return refuse(QStringLiteral("\"%1\" is not another project of the technique \"%2\"")
                               .arg(*from, target->technique));

@@ -208,6 +208,9 @@ void Frm_AddNew_Project::buildUi() {
     SSTab_New->addTab(page, QStringLiteral("Copy From Existing Project"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(SSTab_New);
+    // Boxes that only show the register's data look it, while their text can still be selected.
+    setStyleSheet(QStringLiteral("QLineEdit[readOnly=\"true\"], QDateEdit[readOnly=\"true\"] "
+                                 "{ background: palette(window); }"));
 
     setTabOrder(txt_new_prjname, cmb_ext_tech);
     setTabOrder(cmb_ext_tech, DTPicker5);
