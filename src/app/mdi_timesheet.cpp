@@ -2,6 +2,7 @@
 
 #include "admin/frm_companydetails.h"
 #include "admin/mainform.h"
+#include "estimation/frm_addnew_project.h"
 #include "estimation/frm_estimationdialog.h"
 #include "estimation/frm_ssu.h"
 #include "frm_about.h"
@@ -214,6 +215,7 @@ void MDI_TimeSheet::registerChildren() {
         },
         true};
     children_[QStringLiteral("frm_ssu")] = {[this] { return new frm_ssu(ctx_, choice_); }, true};
+    children_[QStringLiteral("Frm_AddNew_Project")] = {[this] { return new Frm_AddNew_Project(ctx_); }, true};
     children_[QStringLiteral("Frm_CompanyDetails")] = {[this] { return new Frm_CompanyDetails(ctx_); },
                                                        false};
 }

@@ -11,6 +11,7 @@ namespace quorva::cli {
 int initCommand(Invocation& inv);
 int projectsCommand(Invocation& inv);
 int ssuCommand(Invocation& inv);
+int copyCommand(Invocation& inv);
 int helpCommand(Invocation& inv);
 
 const QList<Command>& commandTable() {
@@ -24,6 +25,10 @@ const QList<Command>& commandTable() {
          "  ssu NAME [--save] --json the SSU estimate of project NAME as its window shows it;\n"
          "                           --save then stores it as \"Save Project\" does\n",
          ssuCommand},
+        {"copy",
+         "  copy --from EXISTING --to NEW\n"
+         "                           give project NEW (without an estimate) the estimate of EXISTING\n",
+         copyCommand},
         {"help", "  help                     this text\n", helpCommand},
     };
     return table;
