@@ -74,7 +74,8 @@ private slots:
             for (const TableDef& table : schemaTables(kind)) {
                 QStringList expected;
                 for (const ColumnDef& c : table.columns)
-                    expected << c.name;
+                    if (!c.serverOnly)
+                        expected << c.name;
                 QCOMPARE(columnsOf(path, table.name), expected);
             }
         }

@@ -233,6 +233,8 @@ private slots:
             QCOMPARE(copied.size(), t.singleRow ? 1 : 2);
             for (int r = 0; r < copied.size(); ++r) {
                 for (const ColumnDef& c : def.columns) {
+                    if (c.serverOnly)
+                        continue; // the order rows were added in, not part of the estimate
                     const QVariant was = source[r].value(c.name);
                     QVERIFY2(same(was, before[t.table][r].value(c.name)), qPrintable(t.table + "." + c.name));
                     const QVariant now = copied[r].value(c.name);

@@ -4,6 +4,7 @@
 #include "support/testsupport.h"
 
 #include <QFile>
+#include <QSettings>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
@@ -47,6 +48,8 @@ private slots:
         QTest::newRow("truncated") << QByteArray() << false; // filled below from a real database
     }
     void failedOpen() {
+        if (test::onPostgres())
+            QSKIP("database files are SQLite's; the server's failed open is tested by the CLI tests");
         QFETCH(QByteArray, content);
         QFETCH(bool, missing);
         Fixture f(false);
@@ -83,6 +86,9 @@ private slots:
     void reportsDatabaseFailureLetsTheProgramGoOn() {
         Fixture f;
         QFile::remove(f.ctx.reportsDatabasePath());
+        if (test::onPostgres()) // a database the server does not have
+            QSettings(f.ctx.path(QStringLiteral("quorva.ini")), QSettings::IniFormat)
+                .setValue(QStringLiteral("database/reports"), QStringLiteral("no_such_database"));
         AccessClass reports(f.ctx);
         QVERIFY(!reports.openIfClosed());
         QVERIFY(f.endCodes.isEmpty());
@@ -160,15 +166,7 @@ private slots:
 
     void schemaKeepsPositionsOthersRelyOn() {
         Fixture f;
-        auto columns = [&](const QString& table) {
-            QStringList names;
-            QSqlQuery q(f.db());
-            q.exec(QStringLiteral("select * from ") + table + QStringLiteral(" where 1=0"));
-            const QSqlRecord rec = q.record();
-            for (int i = 0; i < rec.count(); ++i)
-                names << rec.fieldName(i);
-            return names;
-        };
+        auto columns = [&](const QString& table) { return f.columns(table); };
         const QStringList project = columns(QStringLiteral("project"));
         QCOMPARE(project.mid(0, 6), (QStringList{"frq_vn_project_id", "frq_vn_project_name",
                                                  "frq_vn_project_type", "frq_vn_project_incharge",
@@ -207,11 +205,12 @@ private slots:
             const QStringList cols = columns(QString::fromLatin1(t.table));
             QVERIFY2(cols.size() == t.to + 1, t.table);
             const QStringList copied = cols.mid(t.from, t.to - t.from + 1);
-            QVERIFY2(!copied.contains(QString::fromLatin1(t.key)) &&
-                         cols.contains(QString::fromLatin1(t.key)),
+            QVERIFY2(!copied.contains(QString::fromLatin1(t.key).toLower()) &&
+                         cols.contains(QString::fromLatin1(t.key).toLower()),
                      t.table);
             for (const QString& c : t.mustHold)
-                QVERIFY2(copied.contains(c), qPrintable(QString::fromLatin1(t.table) + QLatin1Char(' ') + c));
+                QVERIFY2(copied.contains(c.toLower()),
+                         qPrintable(QString::fromLatin1(t.table) + QLatin1Char(' ') + c));
         }
         QCOMPARE(f.count(QStringLiteral("trqvn_sched_master")), 54);
         QCOMPARE(f.count(QStringLiteral("kvt_labels")), 0);

@@ -1,6 +1,7 @@
 #include "projectstore.h"
 
 #include "core/numbers.h"
+#include "data/engine.h"
 #include "data/sql.h"
 
 #include <QSqlQuery>
@@ -48,7 +49,9 @@ namespace ProjectStore {
 
 QList<ProjectHeader> listByName(const QSqlDatabase& db) {
     QSqlQuery q = runQuery(
-        db, QStringLiteral("select * from project order by lower(frq_vn_project_name), frq_vn_project_name"));
+        db,
+        QStringLiteral("select * from project order by lower(frq_vn_project_name), frq_vn_project_name, ") +
+            tableOrderColumn(db, QStringLiteral("project")));
     QList<ProjectHeader> list;
     while (q.next())
         list.append(headerFrom(q));
@@ -56,7 +59,8 @@ QList<ProjectHeader> listByName(const QSqlDatabase& db) {
 }
 
 QStringList ids(const QSqlDatabase& db) {
-    QSqlQuery q = runQuery(db, QStringLiteral("select frq_vn_project_id from project"));
+    QSqlQuery q = runQuery(db, QStringLiteral("select frq_vn_project_id from project") +
+                                   tableOrder(db, QStringLiteral("project")));
     QStringList list;
     while (q.next())
         list << textOf(q.value(0));
@@ -64,14 +68,20 @@ QStringList ids(const QSqlDatabase& db) {
 }
 
 std::optional<ProjectHeader> findById(const QSqlDatabase& db, const QString& id) {
-    QSqlQuery q = runQuery(db, QStringLiteral("select * from project where frq_vn_project_id = ?"), {id});
+    QSqlQuery q = runQuery(db,
+                           QStringLiteral("select * from project where frq_vn_project_id = ?") +
+                               tableOrder(db, QStringLiteral("project")),
+                           {id});
     if (!q.next())
         return std::nullopt;
     return headerFrom(q);
 }
 
 std::optional<ProjectHeader> findByName(const QSqlDatabase& db, const QString& name) {
-    QSqlQuery q = runQuery(db, QStringLiteral("select * from project where frq_vn_project_name = ?"), {name});
+    QSqlQuery q = runQuery(db,
+                           QStringLiteral("select * from project where frq_vn_project_name = ?") +
+                               tableOrder(db, QStringLiteral("project")),
+                           {name});
     if (!q.next())
         return std::nullopt;
     return headerFrom(q);

@@ -36,7 +36,7 @@ const QList<Command>& commandTable() {
 
 int initCommand(Invocation& inv) {
     const bool missingOnly = takeFlag(inv.args, QStringLiteral("--missing-only"));
-    const InitResult result = initDatabases(inv.dir, missingOnly);
+    const InitResult result = initConfiguredDatabases(inv.ctx, missingOnly);
     if (!result.ok) {
         inv.err << "quorva-cli init: " << result.message << Qt::endl;
         return 1;

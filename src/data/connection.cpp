@@ -32,8 +32,8 @@ QString databaseFileProblem(const QString& path) {
     return {};
 }
 
-ConnectionHolder::ConnectionHolder(AppContext& ctx, QString filePath, QString prefix)
-    : ctx_(ctx), filePath_(std::move(filePath)), prefix_(std::move(prefix)) {}
+ConnectionHolder::ConnectionHolder(AppContext& ctx, DatabaseFile file, QString prefix)
+    : ctx_(ctx), file_(file), prefix_(std::move(prefix)) {}
 
 ConnectionHolder::~ConnectionHolder() {
     release();
@@ -42,7 +42,8 @@ ConnectionHolder::~ConnectionHolder() {
 QSqlDatabase& ConnectionHolder::connection() {
     if (name_.isEmpty()) {
         name_ = QStringLiteral("%1_%2").arg(prefix_).arg(connectionCounter.fetchAndAddRelaxed(1));
-        db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+        settings_ = databaseSettings(ctx_);
+        db_ = addConnection(settings_, file_, name_);
     }
     return db_;
 }
@@ -68,28 +69,16 @@ QString ConnectionHolder::reopen() {
     QSqlDatabase& db = connection();
     if (db.isOpen())
         db.close();
-    // Checked before opening: the SQLite driver would otherwise create an empty file in its place.
-    QString problem = databaseFileProblem(filePath_);
-    if (!problem.isEmpty())
-        return problem;
-    db.setDatabaseName(filePath_);
-    if (!db.open())
-        return db.lastError().text();
-    QSqlQuery probe(db);
-    if (!probe.exec(QStringLiteral("select count(*) from sqlite_master"))) {
-        problem = probe.lastError().text();
-        probe = QSqlQuery();
-        db.close();
-        return problem;
-    }
-    QSqlQuery(db).exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
-    return {};
+    return openChecked(db, settings_, file_);
 }
 
 namespace {
 
 // What a new user with an empty folder needs to know.
-QString createHint(const AppContext& ctx) {
+QString createHint(const AppContext& ctx, const DatabaseSettings& s) {
+    if (s.isPostgres())
+        return QStringLiteral("Check the [database] section of %1 and that the server is running.")
+            .arg(QDir::toNativeSeparators(ctx.path(QStringLiteral("quorva.ini"))));
     QString dir = QDir::toNativeSeparators(ctx.programDir);
     if (dir.contains(QLatin1Char(' ')))
         dir = QLatin1Char('"') + dir + QLatin1Char('"');
@@ -100,7 +89,7 @@ QString createHint(const AppContext& ctx) {
 } // namespace
 
 Timeconnectionclass::Timeconnectionclass(AppContext& ctx)
-    : ConnectionHolder(ctx, ctx.mainDatabasePath(), QStringLiteral("kvtmain")) {}
+    : ConnectionHolder(ctx, DatabaseFile::Main, QStringLiteral("kvtmain")) {}
 
 QString Timeconnectionclass::failedOpenMessage() {
     return QStringLiteral(
@@ -112,13 +101,13 @@ bool Timeconnectionclass::Conopen() {
     if (problem.isEmpty())
         return true;
     const QString message = failedOpenMessage();
-    const QString hint = createHint(context());
+    const QString hint = createHint(context(), settings());
     std::fprintf(stderr, "%s (%s)\n%s\n", qPrintable(message), qPrintable(problem), qPrintable(hint));
     std::fflush(stderr);
     if (AppContext& ctx = context(); ctx.prompter)
         ctx.prompter->inform(message, QStringLiteral("Information"), Prompter::Icon::Information,
-                             QDir::toNativeSeparators(ctx.mainDatabasePath()) + QStringLiteral(": ") +
-                                 problem + QStringLiteral("\n\n") + hint);
+                             settings().describe(DatabaseFile::Main) + QStringLiteral(": ") + problem +
+                                 QStringLiteral("\n\n") + hint);
     if (context().endProgram)
         context().endProgram(1);
     return false;
@@ -147,11 +136,17 @@ bool Timeconnectionclass::fill(ListTarget& cbo, const QString& sql, bool addNewF
 }
 
 bool Timeconnectionclass::projectnames_list(ListTarget& cbo, const QString& want) {
-    return fill(cbo, QStringLiteral("select frq_vn_project_name from project "), want.isEmpty(), false);
+    return fill(cbo,
+                QStringLiteral("select frq_vn_project_name from project") +
+                    tableOrder(cn(), QStringLiteral("project")),
+                want.isEmpty(), false);
 }
 
 bool Timeconnectionclass::projectid(ListTarget& cbo, const QString&) {
-    return fill(cbo, QStringLiteral("select frq_vn_project_id from project"), false, false);
+    return fill(cbo,
+                QStringLiteral("select frq_vn_project_id from project") +
+                    tableOrder(cn(), QStringLiteral("project")),
+                false, false);
 }
 
 bool Timeconnectionclass::Phasenames(ListTarget& cbo, const QString&) {
@@ -166,7 +161,7 @@ bool Timeconnectionclass::Tasknames(ListTarget& cbo, const QString& want) {
 }
 
 AccessClass::AccessClass(AppContext& ctx)
-    : ConnectionHolder(ctx, ctx.reportsDatabasePath(), QStringLiteral("kvtreps")) {}
+    : ConnectionHolder(ctx, DatabaseFile::Reports, QStringLiteral("kvtreps")) {}
 
 QString AccessClass::failedOpenMessage() {
     return QStringLiteral(

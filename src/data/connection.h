@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/appcontext.h"
+#include "engine.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -24,7 +25,9 @@ QString databaseFileProblem(const QString& path);
 // reference, closed and released when the owning window closes.
 class ConnectionHolder {
 public:
-    ConnectionHolder(AppContext& ctx, QString filePath, QString prefix);
+    // The database is the one quorva.ini's [database] section names: a SQLite file in the program
+    // folder by default, or a database on a PostgreSQL server.
+    ConnectionHolder(AppContext& ctx, DatabaseFile file, QString prefix);
     virtual ~ConnectionHolder();
     ConnectionHolder(const ConnectionHolder&) = delete;
     ConnectionHolder& operator=(const ConnectionHolder&) = delete;
@@ -35,6 +38,9 @@ public:
     // Closes the connection if open and releases it; the next reference starts from a fresh one.
     void release();
     AppContext& context() const { return ctx_; }
+    // The settings of the last open.
+    const DatabaseSettings& settings() const { return settings_; }
+    DatabaseFile file() const { return file_; }
 
 protected:
     QSqlDatabase& connection();
@@ -44,7 +50,8 @@ protected:
 
 private:
     AppContext& ctx_;
-    QString filePath_;
+    DatabaseFile file_;
+    DatabaseSettings settings_;
     QString prefix_;
     QString name_;
     QSqlDatabase db_;

@@ -1,5 +1,8 @@
 #include "schema.h"
 
+#include "core/appcontext.h"
+#include "engine.h"
+
 #include <QAtomicInt>
 #include <QDir>
 #include <QFile>
@@ -22,6 +25,11 @@ const QString kAutoKey = QStringLiteral("INTEGER PRIMARY KEY");
 
 ColumnDef col(const char* name, const QString& type) {
     return {QString::fromLatin1(name), type};
+}
+
+// The explicit "table order" of a table that SQLite orders by its rowid.
+ColumnDef serverOnly(const char* name) {
+    return {QString::fromLatin1(name), kAutoKey, true};
 }
 
 void addNumbered(std::vector<ColumnDef>& cols, const char* prefix, int from, int to, const QString& type) {
@@ -58,12 +66,16 @@ std::vector<TableDef> mainTables() {
         addNumbered(c, "frq_vn_cost", 1, 10, kText);
         addNumbered(c, "frq_vn_utrt", 1, 10, kNumber);
         addNumbered(c, "frq_vn_qt", 1, 10, kNumber);
-        t.push_back({QStringLiteral("project"), c});
+        // Last, so no position others rely on moves: the order in which projects were added, which
+        // SQLite keeps by itself and a server does not once rows are changed.
+        c.push_back(serverOnly("frq_vn_seq"));
+        t.push_back({QStringLiteral("project"), c, QStringLiteral("frq_vn_seq")});
     }
     t.push_back({QStringLiteral("ssu_dtls"),
                  {col("ssu_prjname", kText), col("ssu_module", kText), col("ssu_pe", kText50),
                   col("ssu_nature", kText), col("ssu_nde", kNumber), col("ssu_ade", kNumber),
-                  col("ssu_cde", kNumber)}});
+                  col("ssu_cde", kNumber), serverOnly("ssu_seq")},
+                 QStringLiteral("ssu_seq")});
     t.push_back({QStringLiteral("ssu_summary"),
                  {col("ssu_prjname", kText), col("ssu_size", kNumber),
                   col("ssu_req_name", QStringLiteral("VARCHAR(25)")),
@@ -78,7 +90,8 @@ std::vector<TableDef> mainTables() {
     t.push_back({QStringLiteral("kvt_labels"), {col("kvt_old_label", kText), col("kvt_new_label", kText)}});
     t.push_back({QStringLiteral("trqvn_cost_items"),
                  {col("frq_vn_cst_itm_id", kAutoKey), col("frq_vn_cst_itm_desc", kText50),
-                  col("frq_vn_cst_itm_utrt", kNumber)}});
+                  col("frq_vn_cst_itm_utrt", kNumber)},
+                 QStringLiteral("frq_vn_cst_itm_id")});
     {
         std::vector<ColumnDef> c{col("frq_vn_project_id", kText)};
         addNumbered(c, "frq_vn_cost", 1, 10, kText);
@@ -88,7 +101,10 @@ std::vector<TableDef> mainTables() {
         addAll(c, {"frq_vn_pd_cost", "frq_vn_estime", "frq_vn_eff_cost", "frq_vn_tot_cost"}, kNumber);
         t.push_back({QStringLiteral("Report_costing"), c});
     }
-    t.push_back({QStringLiteral("trqvn_holidays"), {col("frq_vn_holiday", kDate)}});
+    // The trailing number keeps "table order" explicit on every engine; the holiday stays at position 0.
+    t.push_back({QStringLiteral("trqvn_holidays"),
+                 {col("frq_vn_holiday", kDate), serverOnly("frq_vn_seq")},
+                 QStringLiteral("frq_vn_seq")});
     {
         std::vector<ColumnDef> c{col("frq_vn_project_id", kText)};
         addAll(c,
@@ -102,7 +118,8 @@ std::vector<TableDef> mainTables() {
     }
     // The serial number keeps "table order" explicit on every engine.
     t.push_back({QStringLiteral("trqvn_sched_master"),
-                 {col("frq_vn_sno", kWhole), col("frq_vn_task", kText), col("frq_vn_percentage", kNumber)}});
+                 {col("frq_vn_sno", kWhole), col("frq_vn_task", kText), col("frq_vn_percentage", kNumber)},
+                 QStringLiteral("frq_vn_sno")});
     t.push_back(
         {QStringLiteral("emptable"),
          {col("empid", kAutoKey), col("ename", QStringLiteral("VARCHAR(30)")),
@@ -255,12 +272,18 @@ std::vector<TableDef> reportTables() {
               col("frq_vn_equi_fp", kNumber), col("frqvn_size", kNumber), col("frqvn_pd", kNumber)}}};
 }
 
+QAtomicInt creationCounter;
+
+} // namespace
+
 QString createTables(QSqlDatabase& db, DatabaseFile file) {
     QSqlQuery q(db);
+    const Engine engine = engineOf(db);
     for (const TableDef& table : schemaTables(file)) {
         QStringList cols;
         for (const ColumnDef& c : table.columns)
-            cols << c.name + QLatin1Char(' ') + c.type;
+            if (!c.serverOnly || engine == Engine::Postgres)
+                cols << c.name + QLatin1Char(' ') + ddlType(engine, c.type);
         if (!q.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(table.name, cols.join(QStringLiteral(", ")))))
             return q.lastError().text();
     }
@@ -280,9 +303,14 @@ QString createTables(QSqlDatabase& db, DatabaseFile file) {
     return {};
 }
 
-QAtomicInt creationCounter;
-
-} // namespace
+QStringList existingTables(const QSqlDatabase& db, DatabaseFile file) {
+    QStringList present;
+    const QStringList tables = db.tables(QSql::Tables);
+    for (const TableDef& t : schemaTables(file))
+        if (tables.contains(t.name, Qt::CaseInsensitive))
+            present << t.name;
+    return present;
+}
 
 const std::vector<TableDef>& schemaTables(DatabaseFile file) {
     static const std::vector<TableDef> mainDb = mainTables();
@@ -379,6 +407,85 @@ QString createDatabaseFile(const QString& path, DatabaseFile file) {
     if (!error.isEmpty())
         QFile::remove(partial);
     return error;
+}
+
+namespace {
+
+// One PostgreSQL database: its tables and seed rows in one transaction, or nothing.
+QString createOnServer(const DatabaseSettings& s, DatabaseFile file, bool missingOnly, bool* created) {
+    *created = false;
+    const QString name = QStringLiteral("quorva_init_%1").arg(creationCounter.fetchAndAddRelaxed(1));
+    QString error;
+    {
+        QSqlDatabase db = addConnection(s, file, name);
+        error = openChecked(db, s, file);
+        if (error.isEmpty()) {
+            const QStringList present = existingTables(db, file);
+            if (!present.isEmpty()) {
+                if (!missingOnly)
+                    error = QStringLiteral("%1 already holds tables (%2); nothing was changed")
+                                .arg(s.describe(file), present.join(QStringLiteral(", ")));
+            } else if (!db.transaction()) {
+                error = db.lastError().text();
+            } else {
+                error = createTables(db, file);
+                if (error.isEmpty() && !db.commit())
+                    error = db.lastError().text();
+                if (!error.isEmpty())
+                    db.rollback();
+                *created = error.isEmpty();
+            }
+            db.close();
+        } else {
+            error = s.describe(file) + QStringLiteral(": ") + error;
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return error;
+}
+
+} // namespace
+
+InitResult initConfiguredDatabases(const AppContext& ctx, bool missingOnly) {
+    const DatabaseSettings s = databaseSettings(ctx);
+    if (!s.isPostgres())
+        return initDatabases(ctx.programDir, missingOnly);
+    InitResult result;
+    if (!missingOnly) {
+        // Both are checked before either is written, so a refusal leaves both untouched.
+        for (DatabaseFile file : {DatabaseFile::Main, DatabaseFile::Reports}) {
+            const QString name = QStringLiteral("quorva_check_%1").arg(creationCounter.fetchAndAddRelaxed(1));
+            {
+                QSqlDatabase db = addConnection(s, file, name);
+                QString error = openChecked(db, s, file);
+                if (error.isEmpty()) {
+                    const QStringList present = existingTables(db, file);
+                    if (!present.isEmpty())
+                        error = QStringLiteral("%1 already holds tables (%2); nothing was changed")
+                                    .arg(s.describe(file), present.join(QStringLiteral(", ")));
+                } else {
+                    error = s.describe(file) + QStringLiteral(": ") + error;
+                }
+                db.close();
+                result.message = error;
+            }
+            QSqlDatabase::removeDatabase(name);
+            if (!result.message.isEmpty())
+                return result;
+        }
+    }
+    for (DatabaseFile file : {DatabaseFile::Main, DatabaseFile::Reports}) {
+        bool created = false;
+        const QString error = createOnServer(s, file, missingOnly, &created);
+        if (!error.isEmpty()) {
+            result.message = error;
+            return result;
+        }
+        if (created)
+            result.created << s.describe(file);
+    }
+    result.ok = true;
+    return result;
 }
 
 InitResult initDatabases(const QString& dir, bool missingOnly) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -9,11 +10,16 @@ namespace quorva {
 struct ColumnDef {
     QString name;
     QString type; // portable SQL type
+    // Only on a server: SQLite keeps the order rows were added in by itself (rowid), and leaving the
+    // column out there keeps statements that list no columns working as they always did.
+    bool serverOnly = false;
 };
 
 struct TableDef {
     QString name;
     std::vector<ColumnDef> columns;
+    // The column that gives the rows their "table order", where the program reads them in it.
+    QString orderColumn = {};
 };
 
 enum class DatabaseFile { Main, Reports };
@@ -32,6 +38,15 @@ const std::vector<ScheduleActivity>& scheduleActivities();
 // exists. Returns an empty text on success, else the reason.
 QString createDatabaseFile(const QString& path, DatabaseFile file);
 
+struct AppContext;
+
+// Creates the tables of one database (and the seed rows of the main one) on an open connection of
+// either engine. Returns an empty text on success, else the database's reason.
+QString createTables(QSqlDatabase& db, DatabaseFile file);
+
+// The schema's tables that already exist in `db`, by their schema names.
+QStringList existingTables(const QSqlDatabase& db, DatabaseFile file);
+
 struct InitResult {
     bool ok = false;
     QStringList created;
@@ -41,5 +56,9 @@ struct InitResult {
 // Creates kvtmain.db and kvtreps.db in `dir`. With `missingOnly` false, nothing is written when either
 // file already exists; with it true, only the missing files are created (what a build does).
 InitResult initDatabases(const QString& dir, bool missingOnly);
+
+// Creates the databases the program folder's settings name: the SQLite files as initDatabases does,
+// or the tables in the two PostgreSQL databases, refusing (writing nothing) where tables exist.
+InitResult initConfiguredDatabases(const AppContext& ctx, bool missingOnly);
 
 } // namespace quorva

@@ -6,23 +6,33 @@
 
 namespace quorva {
 
+DbError dbError(const QSqlError& error) {
+    return DbError(error.text(), error.nativeErrorCode());
+}
+
 QSqlQuery runQuery(const QSqlDatabase& db, const QString& sql, const QVariantList& values) {
     if (!db.isOpen())
         throw DbError(QStringLiteral("The database is not open."));
     QSqlQuery query(db);
     query.setForwardOnly(true);
+    // PostgreSQL cannot prepare every statement (DDL); with nothing to bind there is nothing to prepare.
+    if (values.isEmpty()) {
+        if (!query.exec(sql))
+            throw dbError(query.lastError());
+        return query;
+    }
     if (!query.prepare(sql))
-        throw DbError(query.lastError().text());
+        throw dbError(query.lastError());
     for (const QVariant& value : values)
         query.addBindValue(value);
     if (!query.exec())
-        throw DbError(query.lastError().text());
+        throw dbError(query.lastError());
     return query;
 }
 
 Transaction::Transaction(QSqlDatabase db) : db_(std::move(db)) {
     if (!db_.transaction())
-        throw DbError(db_.lastError().text());
+        throw dbError(db_.lastError());
 }
 
 Transaction::~Transaction() {
@@ -32,7 +42,7 @@ Transaction::~Transaction() {
 
 void Transaction::commit() {
     if (!db_.commit())
-        throw DbError(db_.lastError().text());
+        throw dbError(db_.lastError());
     done_ = true;
 }
 

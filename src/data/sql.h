@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -11,9 +12,18 @@ namespace quorva {
 // A database statement failed; what() carries the database's own text for the user.
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    explicit DbError(const QString& message, QString code = {})
+        : std::runtime_error(message.toStdString()), code_(std::move(code)) {}
     QString text() const { return QString::fromStdString(what()); }
+    // The engine's own error code (SQLSTATE on PostgreSQL, the result code on SQLite); may be empty.
+    QString code() const { return code_; }
+
+private:
+    QString code_;
 };
+
+// The DbError of a failed statement, keeping the engine's code.
+DbError dbError(const QSqlError& error);
 
 // Prepares `sql`, binds `values` positionally and runs it; throws DbError on failure.
 QSqlQuery runQuery(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});

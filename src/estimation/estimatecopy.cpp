@@ -1,6 +1,7 @@
 #include "estimatecopy.h"
 
 #include "core/numbers.h"
+#include "data/engine.h"
 #include "data/sql.h"
 
 #include <QSqlError>
@@ -138,8 +139,10 @@ void copyTable(const QSqlDatabase& db, const CopyTable& t, const CopyParties& pa
     const QString to = byProjectName ? parties.newName : parties.newId;
 
     // Read the existing rows completely before adding any, so the new rows never show up in the read.
-    QSqlQuery source =
-        runQuery(db, QStringLiteral("select * from %1 where %2 = ?").arg(t.table, t.keyColumn), {from});
+    QSqlQuery source = runQuery(db,
+                                QStringLiteral("select * from %1 where %2 = ?").arg(t.table, t.keyColumn) +
+                                    tableOrder(db, t.table),
+                                {from});
     const QSqlRecord layout = source.record();
     QList<QSqlRecord> rows;
     while (source.next()) {
@@ -224,7 +227,8 @@ void runCopyRoutine(const QSqlDatabase& db, const CopyRoutine& routine, const Co
 namespace EstimateCopy {
 
 QStringList candidates(const QSqlDatabase& db) {
-    QSqlQuery q = runQuery(db, QStringLiteral("select frq_vn_project_name, frq_vn_estime from project"));
+    QSqlQuery q = runQuery(db, QStringLiteral("select frq_vn_project_name, frq_vn_estime from project") +
+                                   tableOrder(db, QStringLiteral("project")));
     QStringList list;
     while (q.next()) {
         const QVariant estimate = q.value(1);
@@ -236,7 +240,11 @@ QStringList candidates(const QSqlDatabase& db) {
 
 QStringList existingChoices(const QSqlDatabase& db, const QString& technique, const QString& newName) {
     QSqlQuery q = runQuery(
-        db, QStringLiteral("select distinct frq_vn_project_name from project where frq_et_est_tech = ?"),
+        db,
+        QStringLiteral(
+            "select frq_vn_project_name from project where frq_et_est_tech = ? group by frq_vn_project_name "
+            "order by min(%1)")
+            .arg(tableOrderColumn(db, QStringLiteral("project"))),
         {technique});
     QStringList list;
     while (q.next()) {
@@ -268,7 +276,9 @@ Outcome copy(const QSqlDatabase& db, const CopyParties& parties, const QString& 
     runQuery(db, QStringLiteral("insert into trqet_rp_effcmp (frqet_prjid) values (?)"),
              {parties.newId.trimmed()});
 
-    QSqlQuery existing = runQuery(db, QStringLiteral("select * from project where frq_vn_project_id = ?"),
+    QSqlQuery existing = runQuery(db,
+                                  QStringLiteral("select * from project where frq_vn_project_id = ?") +
+                                      tableOrder(db, QStringLiteral("project")),
                                   {parties.existingId});
     const bool haveExisting = existing.next();
     const QSqlRecord source = haveExisting ? existing.record() : QSqlRecord();

@@ -1,6 +1,7 @@
 #include "ssustore.h"
 
 #include "core/numbers.h"
+#include "data/engine.h"
 #include "data/sql.h"
 
 #include <QSqlQuery>
@@ -29,7 +30,11 @@ const char* const kKeyCondition =
 
 QStringList modules(const QSqlDatabase& db, const QString& project) {
     QSqlQuery q = runQuery(
-        db, QStringLiteral("select distinct(ssu_module) from ssu_dtls where ssu_prjname = ?"), {project});
+        db, // Each module once, in the order its first element was added, the same on every engine.
+        QStringLiteral(
+            "select ssu_module from ssu_dtls where ssu_prjname = ? group by ssu_module order by min(%1)")
+            .arg(tableOrderColumn(db, QStringLiteral("ssu_dtls"))),
+        {project});
     QStringList list;
     while (q.next())
         list << textOf(q.value(0));
@@ -39,12 +44,17 @@ QStringList modules(const QSqlDatabase& db, const QString& project) {
 QList<SsuElement> listElements(const QSqlDatabase& db, const QString& project) {
     return elements(
         db,
-        QStringLiteral("select * from ssu_dtls where ssu_prjname = ? order by lower(ssu_module), ssu_module"),
+        QStringLiteral(
+            "select * from ssu_dtls where ssu_prjname = ? order by lower(ssu_module), ssu_module, ") +
+            tableOrderColumn(db, QStringLiteral("ssu_dtls")),
         project);
 }
 
 QList<SsuElement> sizeElements(const QSqlDatabase& db, const QString& project) {
-    return elements(db, QStringLiteral("select * from ssu_dtls where ssu_prjname = ?"), project);
+    return elements(db,
+                    QStringLiteral("select * from ssu_dtls where ssu_prjname = ?") +
+                        tableOrder(db, QStringLiteral("ssu_dtls")),
+                    project);
 }
 
 void saveElement(const QSqlDatabase& db, const QString& project, const SsuElement& e) {
@@ -144,8 +154,11 @@ void saveProject(const QSqlDatabase& db, const QString& project, const SsuSheet&
             values);
     }
     // The first project of that name takes the estimate, as every lookup by name finds that one.
-    QSqlQuery first = runQuery(
-        db, QStringLiteral("select frq_vn_project_id from project where frq_vn_project_name = ?"), {project});
+    QSqlQuery first =
+        runQuery(db,
+                 QStringLiteral("select frq_vn_project_id from project where frq_vn_project_name = ?") +
+                     tableOrder(db, QStringLiteral("project")),
+                 {project});
     if (first.next()) {
         const QVariant id = first.value(0);
         first.finish();
