@@ -2,6 +2,8 @@
 
 #include "admin/frm_companydetails.h"
 #include "admin/mainform.h"
+#include "cost/frm_cost_estimation.h"
+#include "cost/matls.h"
 #include "estimation/frm_estimationdialog.h"
 #include "estimation/frm_ssu.h"
 #include "frm_about.h"
@@ -214,6 +216,9 @@ void MDI_TimeSheet::registerChildren() {
         },
         true};
     children_[QStringLiteral("frm_ssu")] = {[this] { return new frm_ssu(ctx_, choice_); }, true};
+    children_[QStringLiteral("matls")] = {[this] { return new matls(ctx_); }, true};
+    children_[QStringLiteral("frm_cost_estimation")] = {[this] { return new frm_cost_estimation(ctx_); },
+                                                        true};
     children_[QStringLiteral("Frm_CompanyDetails")] = {[this] { return new Frm_CompanyDetails(ctx_); },
                                                        false};
 }
