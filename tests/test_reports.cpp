@@ -1,0 +1,269 @@
+#include "data/connection.h"
+#include "data/sql.h"
+#include "reports/summarybuilder.h"
+#include "support/testsupport.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace quorva;
+using quorva::test::Fixture;
+
+namespace {
+
+void addProject(Fixture& f, const QString& id, const QString& name, const QString& tech,
+                const QVariant& estime = QVariant(), const QVariant& productivity = QVariant(),
+                const QVariant& equiFp = QVariant()) {
+    f.exec("insert into project (frq_vn_project_id, frq_vn_project_name, frq_et_est_tech, frq_vn_estime, "
+           "frq_vn_productivity, frq_vn_equi_fp) values (?, ?, ?, ?, ?, ?)",
+           {id, name, tech, estime, productivity, equiFp});
+}
+
+// Two FPAII transactions (3 entities, 5 in, 12 out; 1 entity, 2 in, 4 out); "0" and "" name no entity.
+void addWorkedExample(Fixture& f, const QString& id) {
+    f.exec("insert into trqvn_fpamk2 (frq_vn_proj_id, frq_vn_etr1, frq_vn_etr2, frq_vn_etr3, frq_vn_etr4, "
+           "frq_vn_etr5, frq_vn_idets, frq_vn_odets) values (?, 'A', 'B', 'C', '0', '', '5', '12')",
+           {id});
+    f.exec("insert into trqvn_fpamk2 (frq_vn_proj_id, frq_vn_etr7, frq_vn_idets, frq_vn_odets) "
+           "values (?, 'D', '2 ', '4')",
+           {id});
+    QString cols = "frq_vn_projectid", marks = "?";
+    QVariantList values{id};
+    for (const char* c : {"frq_vn_data_comm",    "frq_vn_distri_data_proc",
+                          "frq_vn_performance",  "frq_vn_trans_rate",
+                          "frq_vn_config",       "frq_vn_old",
+                          "frq_vn_eue",          "frq_vn_ou",
+                          "frq_vn_complex_proc", "frq_vn_reuse",
+                          "frq_vn_inst_ease",    "frq_vn_ops_ease",
+                          "frq_vn_multi_sites",  "frq_vn_facil_chng",
+                          "frq_vn_security",     "frq_vn_docs",
+                          "frq_vn_third",        "frq_vn_usr_defs",
+                          "frq_vn_other_apps",   "frq_vn_trg_needs"}) {
+        cols += QStringLiteral(", ") + c;
+        marks += ", ?";
+        values << 2;
+    }
+    f.exec(QStringLiteral("insert into trqvn_tcaf (%1) values (%2)").arg(cols, marks), values);
+}
+
+// One project of every branch, with the cases that matter; the table order is the insertion order.
+void fillEveryTechnique(Fixture& f) {
+    addProject(f, "OP1", "Object app", "Object Points", 1.0);
+    f.exec("insert into Report_ObjectPoints (projectid, TotalObjectPoints, EffortPerMonth) values "
+           "('OP1', 10, 4.5), ('OP1', 20, 3.125)");
+    addProject(f, "FP1", "Function app", "Function Points", 1.0, QVariant(), 44.5);
+    f.exec("insert into Report_FP (ProjectId, T_AdjFP, PerDays) values ('FP1', 100, 7.125)");
+    addProject(f, "TB1", "Task app", "Task Based Estimation", 1.0);
+    f.exec("insert into trqvn_task_values (frq_vn_project_id, frq_vn_average) values "
+           "('TB1', 2.5), ('TB1', null), ('TB1', '3abc')");
+    addProject(f, "UC1", "Use case app", "Use Case Points", 99.0);
+    f.exec("insert into Report_UseCase (Project_Id, AUCP, Effort_Req) values ('UC1', 50, null)");
+    addProject(f, "LOC1", "Lines app", "LOC", 1.0, 100);
+    f.exec("insert into Trqvn_loc (Projid, frq_vn_exp_loc) values ('LOC1', 1000), ('LOC1', 550)");
+    addProject(f, "LOC2", "Lines without productivity", "LOC", 42.0);
+    f.exec("insert into Trqvn_loc (Projid, frq_vn_exp_loc) values ('LOC2', 300)");
+    addProject(f, "CO1", "Cocomo app", "COCOMO-I", 1.0);
+    f.exec("insert into Trqvn_cocomo1 (frq_vn_prjno, frq_vn_loc, frq_vn_effort) values ('CO1', 5000, 3.375)");
+    addProject(f, "CO2", "Cocomo without row", "COCOMO-I", 77.0);
+    addProject(f, "MK1", "Mark two app", "FPAII", 1.0, 5);
+    addWorkedExample(f, "MK1");
+    addProject(f, "MK2", "Mark two bare", "FPAII", 1.0, 0);
+    addProject(f, "SSU1", "O'Brien's app", "SSU", 13.333);
+    f.exec("insert into ssu_summary (ssu_prjname, ssu_size) values (?, 10), (?, 25)",
+           {"O'Brien's app", "O'Brien's app"});
+    addProject(f, "SSU2", "No summary", "SSU", 5.0);
+    addProject(f, "SSU3", "New name", "SSU", 6.0);
+    f.exec("insert into ssu_summary (ssu_prjname, ssu_size) values ('Old name', 30)");
+    addProject(f, "low1", "Lower case", "ssu", 8.0, QVariant(), 12.5);
+    f.exec("insert into ssu_summary (ssu_prjname, ssu_size) values ('Lower case', 40)");
+}
+
+struct Holders {
+    Timeconnectionclass main;
+    AccessClass reports;
+    explicit Holders(AppContext& ctx) : main(ctx), reports(ctx) {
+        main.openIfClosed();
+        reports.openIfClosed();
+    }
+};
+
+QVariant summaryCell(Holders& h, const QString& id, const QString& column) {
+    QSqlQuery q = runQuery(
+        h.reports.acn(),
+        QStringLiteral("select %1 from Report_EstimationData where frqvn_prjid = ?").arg(column), {id});
+    return q.next() ? q.value(0) : QVariant(QStringLiteral("<no row>"));
+}
+
+QString shown(const QVariant& v) {
+    return v.isNull() ? QStringLiteral("null") : v.toString();
+}
+
+} // namespace
+
+class TestReports : public QObject {
+    Q_OBJECT
+
+private slots:
+    void builderBranches_data();
+    void builderBranches();
+    void builderKeepsTableOrderAndLastFpa2();
+    void workedExample();
+    void failurePartWayChangesNothing();
+};
+
+void TestReports::builderBranches_data() {
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<QString>("effort");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("object points: last row wins") << "OP1"
+                                                  << "20"
+                                                  << "3.125"
+                                                  << "3.12";
+    QTest::newRow("function points: half to even") << "FP1"
+                                                   << "100"
+                                                   << "7.125"
+                                                   << "7.12";
+    QTest::newRow("task based: text and null") << "TB1"
+                                               << "null"
+                                               << "5.5"
+                                               << "5.5";
+    QTest::newRow("use case: null effort") << "UC1"
+                                           << "50"
+                                           << "null"
+                                           << "99";
+    QTest::newRow("loc") << "LOC1"
+                         << "1550"
+                         << "15.5"
+                         << "15.5";
+    QTest::newRow("loc: null productivity") << "LOC2"
+                                            << "300"
+                                            << "0"
+                                            << "42";
+    QTest::newRow("cocomo") << "CO1"
+                            << "5000"
+                            << "3.38"
+                            << "3.38";
+    QTest::newRow("cocomo: no row") << "CO2"
+                                    << "0"
+                                    << "0"
+                                    << "77";
+    QTest::newRow("fpaii: worked example") << "MK1"
+                                           << "12.631"
+                                           << "2.53"
+                                           << "2.53";
+    QTest::newRow("fpaii: no transactions") << "MK2"
+                                            << "0"
+                                            << "0"
+                                            << "0";
+    QTest::newRow("ssu: apostrophe, last row") << "SSU1"
+                                               << "25"
+                                               << "13.333"
+                                               << "13.333";
+    QTest::newRow("ssu: no summary row") << "SSU2"
+                                         << "null"
+                                         << "null"
+                                         << "5";
+    QTest::newRow("ssu: renamed project") << "SSU3"
+                                          << "null"
+                                          << "null"
+                                          << "6";
+    QTest::newRow("lower-case ssu") << "low1"
+                                    << "null"
+                                    << "null"
+                                    << "8";
+}
+
+void TestReports::builderBranches() {
+    QFETCH(QString, id);
+    QFETCH(QString, size);
+    QFETCH(QString, effort);
+    QFETCH(QString, stored);
+    Fixture f;
+    fillEveryTechnique(f);
+    Holders h(f.ctx);
+    estimationdata(h.main.cn(), h.reports.acn());
+    QCOMPARE(shown(summaryCell(h, id, "frqvn_size")), size);
+    QCOMPARE(shown(summaryCell(h, id, "frqvn_pd")), effort);
+    QCOMPARE(shown(f.scalar("select frq_vn_estime from project where frq_vn_project_id = ?", {id})), stored);
+}
+
+void TestReports::builderKeepsTableOrderAndLastFpa2() {
+    Fixture f;
+    Holders h(f.ctx);
+    estimationdata(h.main.cn(), h.reports.acn());
+    QCOMPARE(runQuery(h.reports.acn(), "select count(*) from Report_EstimationData").next(), true);
+
+    fillEveryTechnique(f);
+    estimationdata(h.main.cn(), h.reports.acn());
+    QStringList ids;
+    QSqlQuery q = runQuery(h.reports.acn(),
+                           "select frqvn_prjid, frqvn_tech, frq_vn_equi_fp from Report_EstimationData");
+    while (q.next())
+        ids << q.value(0).toString();
+    QCOMPARE(ids, QStringList({"OP1", "FP1", "TB1", "UC1", "LOC1", "LOC2", "CO1", "CO2", "MK1", "MK2", "SSU1",
+                               "SSU2", "SSU3", "low1"}));
+    QCOMPARE(summaryCell(h, "low1", "frqvn_tech").toString(), QString("ssu"));
+    QCOMPARE(summaryCell(h, "low1", "frq_vn_equi_fp").toDouble(), 12.5);
+    QCOMPARE(f.count("Report_fpa2"), 1);
+    QCOMPARE(f.scalar("select frq_vn_projid from Report_fpa2").toString(), QString("MK2"));
+    QCOMPARE(f.scalar("select frq_vn_tcaf from Report_fpa2").toDouble(), 0.65);
+
+    // A rebuild replaces the rows rather than adding to them.
+    estimationdata(h.main.cn(), h.reports.acn());
+    QSqlQuery n = runQuery(h.reports.acn(), "select count(*) from Report_EstimationData");
+    QVERIFY(n.next());
+    QCOMPARE(n.value(0).toInt(), 14);
+}
+
+void TestReports::workedExample() {
+    Fixture f;
+    addProject(f, "MK1", "Mark two app", "FPAII", 1.0, 5);
+    addWorkedExample(f, "MK1");
+    Timeconnectionclass main(f.ctx);
+    main.openIfClosed();
+    const Fpa2Figures fig = fpa2data(main.cn(), "MK1");
+    QCOMPARE(fig.entityReferences, 4);
+    QCOMPARE(fig.inputTotal, 7);
+    QCOMPARE(fig.outputTotal, 16);
+    QCOMPARE(singleToDouble(fig.factor), 0.85);
+    QCOMPARE(singleToDouble(fig.index), 12.631);
+    QCOMPARE(singleToDouble(fig.effort), 2.53);
+    QCOMPARE(f.scalar("select frq_vn_prod from Report_fpa2").toDouble(), 5.0);
+    QCOMPARE(f.scalar("select frq_vn_etrs from Report_fpa2").toInt(), 4);
+}
+
+void TestReports::failurePartWayChangesNothing() {
+    Fixture f;
+    fillEveryTechnique(f);
+    Holders h(f.ctx);
+    estimationdata(h.main.cn(), h.reports.acn());
+    const QVariant fpa2Before = f.scalar("select frq_vn_projid from Report_fpa2");
+
+    // Earlier projects change, then a later branch's table is gone.
+    f.exec("update Report_ObjectPoints set EffortPerMonth = 9");
+    f.exec("update Trqvn_cocomo1 set frq_vn_effort = 9");
+    f.exec("drop table Report_UseCase");
+    f.exec("delete from project where frq_vn_project_id = 'SSU2'");
+    QString error;
+    try {
+        estimationdata(h.main.cn(), h.reports.acn());
+    } catch (const DbError& e) {
+        error = e.text();
+    }
+    QVERIFY2(error.contains("Report_UseCase"), qPrintable(error));
+    QCOMPARE(f.scalar("select frq_vn_estime from project where frq_vn_project_id = 'OP1'").toDouble(), 3.12);
+    QCOMPARE(summaryCell(h, "OP1", "frqvn_pd").toDouble(), 3.125);
+    QCOMPARE(summaryCell(h, "SSU2", "frqvn_prjname").toString(), QString("No summary"));
+    QCOMPARE(f.scalar("select frq_vn_projid from Report_fpa2"), fpa2Before);
+
+    // Through the window's path the user gets the database's text.
+    f.prompter.clear();
+    QVERIFY(!rebuildSummary(h.main, h.reports, &f.prompter));
+    QVERIFY(f.prompter.lastText().contains("Report_UseCase"));
+    QVERIFY(!h.reports.isOpen());
+    QVERIFY(h.main.isOpen());
+}
+
+QTEST_MAIN(TestReports)
+#include "test_reports.moc"
