@@ -203,9 +203,4 @@ std::optional<QString> writeReportRow(const QSqlDatabase& db, const QString& nam
 
 } // namespace CostingStore
 
-void rebuildEstimationSummary(const QSqlDatabase& mainDb, const QSqlDatabase& reportsDb) {
-    Q_UNUSED(mainDb);
-    Q_UNUSED(reportsDb);
-}
-
 } // namespace quorva

@@ -48,7 +48,4 @@ std::optional<QString> writeReportRow(const QSqlDatabase& db, const QString& nam
 
 } // namespace CostingStore
 
-// Rebuilds the estimation summary the cost window reads the effort from.
-void rebuildEstimationSummary(const QSqlDatabase& mainDb, const QSqlDatabase& reportsDb);
-
 } // namespace quorva

@@ -3,6 +3,7 @@
 #include "core/numbers.h"
 #include "cost/coststore.h"
 #include "data/sql.h"
+#include "reports/summarybuilder.h"
 #include "ui_common/relabel.h"
 #include "ui_common/widgets.h"
 
@@ -77,7 +78,7 @@ frm_cost_estimation::frm_cost_estimation(AppContext& ctx, QWidget* parent)
     // Rebuilt after the first project was looked up: it serves the later choices.
     try {
         reports_.openIfClosed();
-        rebuildEstimationSummary(connection_.cn(), reports_.acn());
+        estimationdata(connection_.cn(), reports_.acn());
     } catch (const DbError& e) {
         reportDatabaseError(ctx_.prompter, e.text());
     }
@@ -379,7 +380,7 @@ void frm_cost_estimation::printCostReport() {
     try {
         BusyCursor busy;
         reports_.openIfClosed();
-        rebuildEstimationSummary(connection_.cn(), reports_.acn());
+        estimationdata(connection_.cn(), reports_.acn());
         if (!CostingStore::writeReportRow(connection_.cn(), name))
             return inform(QStringLiteral("Wrong Project Name"));
     } catch (const DbError& e) {
