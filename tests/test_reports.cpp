@@ -1,10 +1,16 @@
 #include "data/connection.h"
 #include "data/sql.h"
+#include "reports/estimationreports.h"
 #include "reports/summarybuilder.h"
 #include "support/testsupport.h"
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
+#include <memory>
 
 using namespace quorva;
 using quorva::test::Fixture;
@@ -98,18 +104,61 @@ QString shown(const QVariant& v) {
     return v.isNull() ? QStringLiteral("null") : v.toString();
 }
 
+void copyTemplates(Fixture& f) {
+    for (const char* name : {"rpt_est_summary.html", "rpt_ssu_estimate.html"})
+        QVERIFY(QFile::copy(QDir(QUORVA_REPORT_TEMPLATES).filePath(name), f.ctx.path(name)));
+}
+
+// An SSU project with two modules, a count given as text and a company name with an apostrophe.
+void fillSsuProject(Fixture& f) {
+    f.exec("insert into trqvn_companydetails (frq_vn_companyname) values (?)", {"Acme & O'Neil Ltd"});
+    const QString name = "Payroll 'Plus'";
+    f.exec("insert into project (frq_vn_project_id, frq_vn_project_name, frq_et_est_tech, "
+           "frq_vn_project_incharge, "
+           "frq_vn_estime) values ('P-7', ?, 'SSU', 'Dana Reyes', 41.5)",
+           {name});
+    f.exec("insert into ssu_dtls values (?, 'Billing', 'Invoice entry', 'Input', 10, 4, 2)", {name});
+    f.exec("insert into ssu_dtls values (?, 'Billing', 'Invoice print', 'Output', 20, 0, 0)", {name});
+    f.exec("insert into ssu_dtls values (?, 'Admin', 'Users', 'Associated', 8, null, 'x')", {name});
+}
+
+QString pdfText(const QString& file) {
+    QProcess p;
+    p.start("pdftotext", {"-layout", file, "-"});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
 } // namespace
 
 class TestReports : public QObject {
     Q_OBJECT
 
+    // One fixture of every branch, rebuilt once, shared by the table-driven cases.
+    std::unique_ptr<Fixture> every_;
+    std::unique_ptr<Holders> everyHolders_;
+
 private slots:
+    void initTestCase();
     void builderBranches_data();
     void builderBranches();
     void builderKeepsTableOrderAndLastFpa2();
     void workedExample();
     void failurePartWayChangesNothing();
+    void reportKind_data();
+    void reportKind();
+    void summaryReportPdf();
+    void ssuReportShowsFiguresAndDerivation();
+    void badTemplatesAndOutputs_data();
+    void badTemplatesAndOutputs();
 };
+
+void TestReports::initTestCase() {
+    every_ = std::make_unique<Fixture>();
+    fillEveryTechnique(*every_);
+    everyHolders_ = std::make_unique<Holders>(every_->ctx);
+    estimationdata(everyHolders_->main.cn(), everyHolders_->reports.acn());
+}
 
 void TestReports::builderBranches_data() {
     QTest::addColumn<QString>("id");
@@ -179,10 +228,8 @@ void TestReports::builderBranches() {
     QFETCH(QString, size);
     QFETCH(QString, effort);
     QFETCH(QString, stored);
-    Fixture f;
-    fillEveryTechnique(f);
-    Holders h(f.ctx);
-    estimationdata(h.main.cn(), h.reports.acn());
+    Fixture& f = *every_;
+    Holders& h = *everyHolders_;
     QCOMPARE(shown(summaryCell(h, id, "frqvn_size")), size);
     QCOMPARE(shown(summaryCell(h, id, "frqvn_pd")), effort);
     QCOMPARE(shown(f.scalar("select frq_vn_estime from project where frq_vn_project_id = ?", {id})), stored);
@@ -263,6 +310,139 @@ void TestReports::failurePartWayChangesNothing() {
     QVERIFY(f.prompter.lastText().contains("Report_UseCase"));
     QVERIFY(!h.reports.isOpen());
     QVERIFY(h.main.isOpen());
+}
+
+void TestReports::reportKind_data() {
+    QTest::addColumn<bool>("fromChooser");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("id");
+    QTest::newRow("chooser, no project") << true << ""
+                                         << "Estimation Summary"
+                                         << "";
+    QTest::newRow("chooser, blanks") << true << "   "
+                                     << "Estimation Summary"
+                                     << "";
+    QTest::newRow("chooser, ssu project") << true << "O'Brien's app"
+                                          << "SSU"
+                                          << "SSU1";
+    QTest::newRow("chooser, other technique") << true << "Lines app"
+                                              << "LOC"
+                                              << "LOC1";
+    QTest::newRow("chooser, unknown project") << true << "Gone"
+                                              << ""
+                                              << "";
+    QTest::newRow("ssu window") << false << "O'Brien's app"
+                                << "SSU"
+                                << "SSU1";
+    QTest::newRow("ssu window, lower-case technique") << false << "Lower case"
+                                                      << "ssu"
+                                                      << "low1";
+}
+
+void TestReports::reportKind() {
+    QFETCH(bool, fromChooser);
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(QString, id);
+    const ReportCaller caller{fromChooser ? ReportCaller::From::Chooser : ReportCaller::From::SsuWindow,
+                              name};
+    const ReportTarget target = EstimationReports::decide(every_->db(), caller);
+    QCOMPARE(target.kind, kind);
+    QCOMPARE(target.projectId, id);
+}
+
+void TestReports::summaryReportPdf() {
+    Fixture f;
+    copyTemplates(f);
+    fillEveryTechnique(f);
+    f.exec("insert into trqvn_companydetails (frq_vn_companyname) values ('Acme Estimating')");
+    Holders h(f.ctx);
+    estimationdata(h.main.cn(), h.reports.acn());
+    const Report r =
+        EstimationReports::summaryReport(f.ctx, h.reports.acn(), EstimationReports::companyName(h.main.cn()));
+    const QString file = f.ctx.path("summary.pdf");
+    ReportEngine::writePdf(r, file);
+    const QString text = pdfText(file);
+    QVERIFY2(text.contains("Acme Estimating"), qPrintable(text));
+    QVERIFY(text.contains("Summary of all Estimates"));
+    QVERIFY(text.contains("Page 1 of"));
+    QVERIFY(text.contains("O'Brien's app"));
+    QVERIFY(text.contains(QRegularExpression("MK1 +Mark two app +FPAII +12.631 +Mk II FP +2.53")));
+    QVERIFY(text.contains(QRegularExpression("OP1 +Object app +Object Points +20 +object points +3.125")));
+    QVERIFY(text.contains(QRegularExpression("LOC +2\\b")));
+    QVERIFY(text.contains(QRegularExpression("All techniques +14")));
+}
+
+void TestReports::ssuReportShowsFiguresAndDerivation() {
+    Fixture f;
+    copyTemplates(f);
+    fillSsuProject(f);
+    const QString company = EstimationReports::companyName(f.db());
+    QCOMPARE(company, QString("Acme & O'Neil Ltd"));
+    const Report r = EstimationReports::ssuReport(f.ctx, f.db(), company, "Payroll 'Plus'");
+    const QString text = ReportEngine::plainText(r);
+    // Invoice entry: 10 + 4 x 0.35 + 2 x 1.25 = 13.9, x 1 / 5 = 2.78; print: 20 x 0.75 / 5 = 3;
+    // Users: 8 x 1.25 / 5 = 2; size 7.78.
+    for (const char* expected :
+         {"P-7", "Payroll 'Plus'", "Dana Reyes", "Module: Billing", "Subtotal Billing", "13.9", "2.78",
+          "5.78", "Subtotal Admin", "7.78", "How these figures were derived"})
+        QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+    QVERIFY(text.contains(QString::fromUtf8("10 + 4 × 0.35 + 2 × 1.25 = 13.9")) ||
+            text.contains(QString::fromUtf8("8 + 0 × 0.35 + 0 × 1.25 = 8")));
+    QVERIFY(text.indexOf("Module: Admin") < text.indexOf("Module: Billing"));
+
+    const QString file = f.ctx.path("ssu.pdf");
+    ReportEngine::writePdf(r, file);
+    const QString pdf = pdfText(file);
+    QVERIFY2(pdf.contains("Acme & O'Neil Ltd"), qPrintable(pdf));
+    QVERIFY(pdf.contains("SSU Estimate: Payroll 'Plus'"));
+    QVERIFY(pdf.contains("7.78"));
+}
+
+void TestReports::badTemplatesAndOutputs_data() {
+    QTest::addColumn<QString>("templateText"); // "<none>": no template file; empty: the shipped one
+    QTest::addColumn<QString>("pdf");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing template") << "<none>"
+                                      << ""
+                                      << "rpt_est_summary.html is missing";
+    QTest::newRow("unclosed section") << "{{#rows}}<p>{{id}}</p>"
+                                      << ""
+                                      << "\"rows\" is never closed";
+    QTest::newRow("crossed sections") << "{{#rows}}{{#hasRows}}{{/rows}}{{/hasRows}}"
+                                      << ""
+                                      << "closes the section \"rows\"";
+    QTest::newRow("unclosed tag") << "<p>{{id</p>"
+                                  << ""
+                                  << "never closed";
+    QTest::newRow("pdf folder missing") << ""
+                                        << "no/such/folder/out.pdf"
+                                        << "cannot be written";
+}
+
+void TestReports::badTemplatesAndOutputs() {
+    QFETCH(QString, templateText);
+    QFETCH(QString, pdf);
+    QFETCH(QString, message);
+    Fixture f;
+    if (templateText.isEmpty()) {
+        copyTemplates(f);
+    } else if (templateText != "<none>") {
+        QFile t(f.ctx.path("rpt_est_summary.html"));
+        QVERIFY(t.open(QIODevice::WriteOnly));
+        t.write(templateText.toUtf8());
+    }
+    Holders h(f.ctx);
+    QString error;
+    try {
+        const Report r = EstimationReports::summaryReport(f.ctx, h.reports.acn(), "Acme");
+        ReportEngine::writePdf(r, f.ctx.path(pdf));
+    } catch (const ReportError& e) {
+        error = e.text();
+    }
+    QVERIFY2(error.contains(message), qPrintable(error));
+    QVERIFY(error.contains(pdf.isEmpty() ? "rpt_est_summary.html" : "out.pdf"));
 }
 
 QTEST_MAIN(TestReports)

@@ -11,17 +11,29 @@ namespace quorva::cli {
 int initCommand(Invocation& inv);
 int projectsCommand(Invocation& inv);
 int ssuCommand(Invocation& inv);
+int summaryCommand(Invocation& inv);
+int reportCommand(Invocation& inv);
 int helpCommand(Invocation& inv);
 
 const QList<Command>& commandTable() {
     static const QList<Command> table{
-        {"init", "  init                     create kvtmain.db and kvtreps.db with their tables and seed data\n",
+        {"init",
+         "  init                     create kvtmain.db and kvtreps.db with their tables and seed data\n",
          initCommand},
-        {"projects", "  projects [--json]        list the project register, sorted by name\n", projectsCommand},
+        {"projects", "  projects [--json]        list the project register, sorted by name\n",
+         projectsCommand},
         {"ssu",
          "  ssu NAME [--save] --json the SSU estimate of project NAME as its window shows it;\n"
          "                           --save then stores it as \"Save Project\" does\n",
          ssuCommand},
+        {"summary",
+         "  summary [--json]         rebuild the estimation summary of every project and print it in table "
+         "order\n",
+         summaryCommand},
+        {"report",
+         "  report summary --pdf FILE   the summary of all estimates (rebuilt first) as a PDF file\n"
+         "  report ssu NAME --pdf FILE  the SSU estimate of project NAME as a PDF file\n",
+         reportCommand, true},
         {"help", "  help                     this text\n", helpCommand},
     };
     return table;
@@ -42,6 +54,17 @@ int initCommand(Invocation& inv) {
 int helpCommand(Invocation& inv) {
     inv.out << usageText();
     return 0;
+}
+
+bool needsGui(const QStringList& arguments) {
+    QStringList args = arguments;
+    takeOption(args, QStringLiteral("--data-dir"));
+    if (args.isEmpty())
+        return false;
+    for (const Command& c : commandTable())
+        if (args.first() == QLatin1String(c.name))
+            return c.needsGui;
+    return false;
 }
 
 int run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
