@@ -1,7 +1,14 @@
 #include "cost/costcalc.h"
+#include "cost/costreport.h"
 #include "cost/coststore.h"
 #include "support/testsupport.h"
 
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QTest>
 
 using namespace quorva;
@@ -39,6 +46,20 @@ void addProject(Fixture& f, const QString& id, const QString& name, QVariant eff
     f.exec("insert into project (frq_vn_project_id, frq_vn_project_name, frq_et_est_tech, frq_vn_estime) "
            "values (?, ?, 'SSU', ?)",
            {id, name, effort});
+}
+
+struct Run {
+    int code;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run cli(const Fixture& f, QStringList args) {
+    QProcess p;
+    p.start(qEnvironmentVariable("QUORVA_CLI"), QStringList{"--data-dir", f.dir()} + args);
+    if (!p.waitForFinished(60000))
+        return {-1, {}, {}};
+    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
 }
 
 } // namespace
@@ -327,6 +348,79 @@ private slots:
         QCOMPARE(f.count("Report_costing"), 2);
         QCOMPARE(value("frq_vn_tot_cost", "P1").toDouble(), 25450.0);
         QVERIFY(!CostingStore::writeReportRow(db, "Nobody"));
+    }
+
+    void reportAmounts_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QVariant() << "";
+        QTest::newRow("zero") << QVariant(0.0) << "0.00";
+        QTest::newRow("grouped") << QVariant(1234567.5) << "1,234,567.50";
+    }
+    void reportAmounts() {
+        QFETCH(QVariant, value);
+        QTEST(CostReport::amountText(value), "text");
+    }
+
+    void cliCatalogue() {
+        Fixture f;
+        Run r = cli(f, {"cost-items", "add", "Laptop", "150"});
+        QCOMPARE(r.code, 0);
+        r = cli(f, {"cost-items", "add", "Driver's fee", "100000"});
+        QCOMPARE(r.code, 1);
+        QCOMPARE(r.err.trimmed(), "Unit Rate should be less than 99,999");
+        r = cli(f, {"cost-items", "add", "", "abc"});
+        QCOMPARE(r.err.trimmed(), "Cost item Description is blank");
+        cli(f, {"cost-items", "add", "Laptop", "175.5"});
+        r = cli(f, {"cost-items", "--json"});
+        QCOMPARE(r.code, 0);
+        const QJsonArray items = QJsonDocument::fromJson(r.out).array();
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items[0].toObject().value("sno").toInt(), 1);
+        QCOMPARE(items[0].toObject().value("description").toString(), "Laptop");
+        QCOMPARE(items[0].toObject().value("unit_cost").toDouble(), 175.5);
+    }
+
+    void cliCostAndReport() {
+        Fixture f;
+        addProject(f, "P1", "Alpha", 10.0);
+        f.exec("insert into ssu_summary (ssu_prjname, ssu_size) values ('Alpha', 1)");
+        f.exec(
+            "insert into trqvn_cost_items (frq_vn_cst_itm_desc, frq_vn_cst_itm_utrt) values ('Laptop', 150), "
+            "('Travel', 40)");
+        Run r = cli(f, {"cost", "Nobody", "--json"});
+        QCOMPARE(r.code, 1);
+        QCOMPARE(r.err.trimmed(), "Wrong Project Name");
+        r = cli(f, {"cost", "Alpha", "--add", "Laptop=2", "--add", "Travel=x", "--save", "--json"});
+        QCOMPARE(r.code, 1);
+        QCOMPARE(r.err.trimmed(), "Quantity should be numeric only");
+        QCOMPARE(f.scalar("select frq_vn_pd_cost from project").isNull(), true);
+
+        r = cli(f, {"cost", "Alpha", "--cost-per-pd", "2500", "--add", "Laptop=2", "--add", "Travel=1",
+                    "--save", "--json"});
+        QCOMPARE(r.code, 0);
+        const QJsonObject o = QJsonDocument::fromJson(r.out).object();
+        QCOMPARE(o.value("effort_pd").toDouble(), 10.0);
+        QCOMPARE(o.value("cost_of_effort").toDouble(), 25000.0);
+        QCOMPARE(o.value("project_cost").toDouble(), 25340.0);
+        const QJsonArray lines = o.value("lines").toArray();
+        QCOMPARE(lines.size(), 10);
+        QCOMPARE(lines[1].toObject().value("amount").toDouble(), 40.0);
+        QVERIFY(lines[2].toObject().value("quantity").isNull());
+        QCOMPARE(lines[2].toObject().value("amount").toDouble(), 0.0);
+        QCOMPARE(f.scalar("select frq_vn_cost2 from project").toString(), "Travel");
+
+        QVERIFY(QFile::copy(QDir(QUORVA_REPORT_TEMPLATES).filePath("rpt_costing.html"),
+                            f.ctx.path("rpt_costing.html")));
+        const QString pdf = f.ctx.path("cost.pdf");
+        r = cli(f, {"report", "cost", "Alpha", "--pdf", pdf});
+        QCOMPARE(r.code, 0);
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.read(5) == "%PDF-");
+        QCOMPARE(f.scalar("select frq_vn_tot_cost from Report_costing").toDouble(), 25340.0);
+        r = cli(f, {"report", "cost", "Nobody", "--pdf", pdf});
+        QCOMPARE(r.code, 1);
     }
 };
 

@@ -2,8 +2,11 @@
 #include "cost/matls.h"
 #include "support/testsupport.h"
 #include "support/widgetsupport.h"
+#include "ui_common/reportviewer.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -278,16 +281,29 @@ private slots:
         QCOMPARE(f.prompter.lastText(), "No project selected");
         QVERIFY(!empty.w.reportShown());
 
+        f.exec("insert into trqvn_companydetails (frq_vn_companyname) values (?)", {"Acme & O'Neil"});
         addProject(f, "P1", "Alpha", 10, 2500);
         setLine(f, "Alpha", 1, "Laptop", 2, 150);
         CostWindow c(f);
         c.chooseProject("Alpha");
         c.save->click();
         c.costPd->setText("1"); // not saved: the report keeps the stored figures
+
+        // Without its template the report is refused with a message naming the file.
+        f.prompter.clear();
+        c.print->click();
+        QVERIFY(f.prompter.lastText().contains("rpt_costing.html"));
+        QVERIFY(!c.w.reportShown());
+
+        QVERIFY(QFile::copy(QDir(QUORVA_REPORT_TEMPLATES).filePath("rpt_costing.html"),
+                            f.ctx.path("rpt_costing.html")));
         c.print->click();
         QVERIFY(c.w.reportShown());
         QVERIFY(!c.exit->isHidden());
         QVERIFY(child<QGroupBox>(c.w, "Frame1")->isHidden());
+        const QString text = ReportEngine::plainText(c.w.reportViewer()->report());
+        for (const char* expected : {"Acme & O'Neil", "P1", "Alpha", "25,000.00", "300.00", "25,300.00"})
+            QVERIFY2(text.contains(QLatin1String(expected)), expected);
         QCOMPARE(
             f.scalar("select frq_vn_tot_cost from Report_costing where frq_vn_project_id = 'P1'").toDouble(),
             25300.0);

@@ -13,6 +13,8 @@ int projectsCommand(Invocation& inv);
 int ssuCommand(Invocation& inv);
 int summaryCommand(Invocation& inv);
 int reportCommand(Invocation& inv);
+int costItemsCommand(Invocation& inv);
+int costCommand(Invocation& inv);
 int helpCommand(Invocation& inv);
 
 const QList<Command>& commandTable() {
@@ -32,8 +34,17 @@ const QList<Command>& commandTable() {
          summaryCommand},
         {"report",
          "  report summary --pdf FILE   the summary of all estimates (rebuilt first) as a PDF file\n"
-         "  report ssu NAME --pdf FILE  the SSU estimate of project NAME as a PDF file\n",
+         "  report ssu NAME --pdf FILE  the SSU estimate of project NAME as a PDF file\n"
+         "  report cost NAME --pdf FILE the stored costing of project NAME as a PDF file\n",
          reportCommand, true},
+        {"cost-items",
+         "  cost-items [--json]      the cost item catalogue in table order\n"
+         "  cost-items add DESC RATE add a cost item, or change the unit cost of DESC\n",
+         costItemsCommand},
+        {"cost",
+         "  cost NAME [--cost-per-pd X] [--add ITEM=QTY]... [--save] --json\n"
+         "                           price project NAME as its cost window does; --save stores the costing\n",
+         costCommand},
         {"help", "  help                     this text\n", helpCommand},
     };
     return table;

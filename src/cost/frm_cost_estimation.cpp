@@ -1,10 +1,12 @@
 #include "frm_cost_estimation.h"
 
 #include "core/numbers.h"
+#include "cost/costreport.h"
 #include "cost/coststore.h"
 #include "data/sql.h"
 #include "reports/summarybuilder.h"
 #include "ui_common/relabel.h"
+#include "ui_common/reportviewer.h"
 #include "ui_common/widgets.h"
 
 #include <QCloseEvent>
@@ -88,7 +90,7 @@ frm_cost_estimation::frm_cost_estimation(AppContext& ctx, QWidget* parent)
 }
 
 void frm_cost_estimation::buildUi() {
-    RptView = new QWidget;
+    RptView = new ReportViewer(ctx_);
     RptView->setObjectName(QStringLiteral("RptView"));
     RptView->hide();
     Cmdrepexit = new QPushButton(QStringLiteral("E&xit"));
@@ -377,16 +379,21 @@ void frm_cost_estimation::printCostReport() {
     const QString name = cmb_proj_name->currentText();
     if (isBlank(name))
         return inform(QStringLiteral("No project selected"), cmb_proj_name);
+    std::optional<Report> report;
     try {
         BusyCursor busy;
         reports_.openIfClosed();
-        estimationdata(connection_.cn(), reports_.acn());
-        if (!CostingStore::writeReportRow(connection_.cn(), name))
-            return inform(QStringLiteral("Wrong Project Name"));
+        report = CostReport::make(ctx_, connection_.cn(), reports_.acn(), name);
     } catch (const DbError& e) {
         reportDatabaseError(ctx_.prompter, e.text());
         return;
+    } catch (const ReportError& e) {
+        ctx_.prompter->inform(e.text(), programTitle(), Prompter::Icon::Critical);
+        return;
     }
+    if (!report)
+        return inform(QStringLiteral("Wrong Project Name"));
+    RptView->setReport(*report);
     Frame1->hide();
     RptView->show();
     Cmdrepexit->show();

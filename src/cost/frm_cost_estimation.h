@@ -13,6 +13,10 @@ class QPushButton;
 class QTreeWidget;
 
 namespace quorva {
+class ReportViewer;
+}
+
+namespace quorva {
 
 // "Project Cost Estimation": prices one project's effort and up to ten cost lines, stores the costing
 // in the project and shows the cost report in place of the costing.
@@ -34,6 +38,7 @@ public:
     void exitReport();
 
     bool reportShown() const;
+    ReportViewer* reportViewer() const { return RptView; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -65,7 +70,7 @@ private:
     QPushButton* savematl = nullptr;
     QPushButton* Command2 = nullptr;
     QTreeWidget* lvw_cost = nullptr;
-    QWidget* RptView = nullptr;
+    ReportViewer* RptView = nullptr;
     QPushButton* Cmdrepexit = nullptr;
 };
 
