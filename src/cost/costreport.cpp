@@ -50,12 +50,17 @@ QVariantMap data(const QSqlDatabase& mainDb, const QString& projectId, const QSt
     QVariantList lines;
     for (int i = 1; i <= kCostLineCount; ++i) {
         const QString description = textOf(r.value(numbered("frq_vn_cost", i)));
-        lines.append(
-            QVariantMap{{QStringLiteral("sno"), QString::number(i)},
-                        {QStringLiteral("description"), description},
-                        {QStringLiteral("quantity"), plainText(r.value(numbered("frq_vn_qt", i)))},
-                        {QStringLiteral("unitRate"), amountText(r.value(numbered("frq_vn_utrt", i)))},
-                        {QStringLiteral("amount"), amountText(r.value(numbered("frq_vn_amt", i)))}});
+        // A line without an item holds zeros; printing them would only hide the lines that count.
+        const bool used = !description.isEmpty();
+        auto figure = [&](const char* prefix, bool amount) {
+            const QVariant v = r.value(numbered(prefix, i));
+            return !used ? QString() : amount ? amountText(v) : plainText(v);
+        };
+        lines.append(QVariantMap{{QStringLiteral("sno"), QString::number(i)},
+                                 {QStringLiteral("description"), description},
+                                 {QStringLiteral("quantity"), figure("frq_vn_qt", false)},
+                                 {QStringLiteral("unitRate"), figure("frq_vn_utrt", true)},
+                                 {QStringLiteral("amount"), figure("frq_vn_amt", true)}});
     }
     d[QStringLiteral("lines")] = lines;
     d[QStringLiteral("effort")] = plainText(r.value(QStringLiteral("frq_vn_estime")));
