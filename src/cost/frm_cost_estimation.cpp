@@ -181,8 +181,9 @@ QWidget* frm_cost_estimation::buildCostingFrame() {
     Command2->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
     Command2->setToolTip(QStringLiteral("Delete"));
     Command2->setAccessibleName(QStringLiteral("Delete"));
-    setDefaultButton(this, savematl);
     connect(savematl, &QPushButton::clicked, this, &frm_cost_estimation::saveLine);
+    // Enter saves the line only from its quantity: from "Cost per PD" it would surprise.
+    connect(txt_qty, &QLineEdit::returnPressed, this, &frm_cost_estimation::saveLine);
     connect(Command2, &QPushButton::clicked, this, &frm_cost_estimation::deleteLine);
 
     auto* items = new QGridLayout;
