@@ -15,6 +15,7 @@ int summaryCommand(Invocation& inv);
 int reportCommand(Invocation& inv);
 int costItemsCommand(Invocation& inv);
 int costCommand(Invocation& inv);
+int copyCommand(Invocation& inv);
 int helpCommand(Invocation& inv);
 
 const QList<Command>& commandTable() {
@@ -45,6 +46,10 @@ const QList<Command>& commandTable() {
          "  cost NAME [--cost-per-pd X] [--add ITEM=QTY]... [--save] --json\n"
          "                           price project NAME as its cost window does; --save stores the costing\n",
          costCommand},
+        {"copy",
+         "  copy --from EXISTING --to NEW\n"
+         "                           give project NEW (without an estimate) the estimate of EXISTING\n",
+         copyCommand},
         {"help", "  help                     this text\n", helpCommand},
     };
     return table;
