@@ -3,6 +3,7 @@
 #include "support/testsupport.h"
 #include "support/widgetsupport.h"
 #include "ui_common/reportviewer.h"
+#include "ui_common/widgets.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -97,6 +98,11 @@ private slots:
         save->click();
         QCOMPARE(f.prompter.lastText(), "Cost item Description is blank");
         QVERIFY(test::holdsFocus(desc));
+        QTest::keyClicks(desc, QString(55, QLatin1Char('x')));
+        QCOMPARE(desc->text().size(), 50);
+        desc->setText(QString(60, QLatin1Char('y'))); // the limit is for typing only
+        QCOMPARE(desc->text().size(), 60);
+        desc->clear();
         QTest::keyClicks(desc, "Travel");
         save->click();
         QCOMPARE(f.prompter.lastText(), "Unit Rate is blank");
@@ -218,6 +224,9 @@ private slots:
             // Nothing is stored before "Save Project Costing".
             QCOMPARE(f.scalar("select frq_vn_cost1 from project").toString(), "");
 
+            // A list sorted by its header still stores each line in its own slot.
+            sortListBy(c.list, 1);
+            QCOMPARE(c.list->topLevelItem(0)->text(1), "");
             c.costPd->clear();
             c.save->click();
             QCOMPARE(f.prompter.lastText(), "Cost Per PD Canot Be Blank...!");

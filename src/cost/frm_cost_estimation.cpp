@@ -268,6 +268,7 @@ void frm_cost_estimation::showSheet(const CostingSheet& s) {
     for (int i = 0; i < kCostLineCount; ++i)
         addListRow(lvw_cost, {QString::number(i + 1), s.lines[i].description, s.lines[i].quantity,
                               s.lines[i].unitRate, s.amounts[i]});
+    resortList(lvw_cost);
     fitColumns(lvw_cost, kListWidths);
 }
 

@@ -46,7 +46,7 @@ void matls::buildUi() {
 
     cmb_matdesc = new QLineEdit;
     cmb_matdesc->setObjectName(QStringLiteral("cmb_matdesc"));
-    cmb_matdesc->setMaxLength(50);
+    installKeyFilter(cmb_matdesc, KeyRule::Any, 50);
     cmb_matdesc->setToolTip(
         QStringLiteral("Description of the cost item; saving an existing one changes it"));
     selectAllOnFocus(cmb_matdesc);
@@ -134,6 +134,7 @@ void matls::fill_cost_item_list() {
     int sno = 1;
     for (const CostItem& item : items)
         addListRow(matlist1, {QString::number(sno++), item.description, generalText(item.unitCost)});
+    resortList(matlist1);
     fitColumns(matlist1, kListWidths);
 }
 
