@@ -45,6 +45,14 @@ ReportTarget decide(const QSqlDatabase& mainDb, const ReportCaller& caller) {
     return target;
 }
 
+QStringList projectNames(const QSqlDatabase& mainDb) {
+    QSqlQuery q = runQuery(mainDb, QStringLiteral("select frq_vn_project_name from project"));
+    QStringList names;
+    while (q.next())
+        names << textOf(q.value(0));
+    return names;
+}
+
 QString companyName(const QSqlDatabase& mainDb) {
     const auto details = CompanyStore::load(mainDb);
     return details ? details->name : QString();
