@@ -246,7 +246,7 @@ private slots:
         QVERIFY(f.prompter.messages.isEmpty());
     }
 
-    void listShowsRoundedFiguresAndSortsByText() {
+    void listShowsRoundedFiguresAndSortsNumbersByValue() {
         Fixture f;
         addElement(f, "Alpha", "B", "Nine", "Input", 9, 0, 0);
         addElement(f, "Alpha", "A", "Ten", "Output", 10, 0, 1);
@@ -257,12 +257,18 @@ private slots:
         QCOMPARE(s.column(0), (QStringList{"1", "2", "3"}));
         QCOMPARE(s.column(7), (QStringList{"11.25", "9", "1.35"}));
         QCOMPARE(s.column(8), (QStringList{"1.69", "1.8", "0"}));
-        s.list->header()->sectionClicked(4); // NDE, compared as text: "1" < "10" < "9"
-        QCOMPARE(s.column(4), (QStringList{"1", "10", "9"}));
+        s.list->header()->sectionClicked(4); // NDE, by value: 1 < 9 < 10
+        QCOMPARE(s.column(4), (QStringList{"1", "9", "10"}));
+        QVERIFY(s.list->header()->isSortIndicatorShown());
+        QCOMPARE(s.list->header()->sortIndicatorOrder(), Qt::AscendingOrder);
         s.tabs->setCurrentIndex(0);
         s.tabs->setCurrentIndex(1); // refilled, still sorted by NDE
-        QCOMPARE(s.column(4), (QStringList{"1", "10", "9"}));
+        QCOMPARE(s.column(4), (QStringList{"1", "9", "10"}));
         QCOMPARE(s.w.sortColumn(), 4);
+        s.list->header()->sectionClicked(4); // a second click reverses
+        QCOMPARE(s.column(4), (QStringList{"10", "9", "1"}));
+        QCOMPARE(s.list->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(s.list->topLevelItem(0)->textAlignment(4) & Qt::AlignRight, int(Qt::AlignRight));
     }
 
     void editAndDeleteAnElement() {
@@ -291,7 +297,8 @@ private slots:
         f.prompter.answers = {Prompter::Answer::Yes};
         s.w.deleteElement();
         QCOMPARE(f.count("ssu_dtls"), 1);
-        QCOMPARE(s.size->text(), QStringLiteral("2.5")); // stale until the next tab switch
+        QCOMPARE(s.size->text(), QStringLiteral("1")); // the figures follow the delete at once
+        QCOMPARE(s.total->text(), QStringLiteral("20"));
         QCOMPARE(s.pe->text(), QStringLiteral("Order"));
         s.tabs->setCurrentIndex(1);
         QCOMPARE(s.list->topLevelItemCount(), 1);
@@ -377,12 +384,14 @@ private slots:
             SsuWindow s(f, "Alpha");
             s.rep->click();
             QVERIFY(!s.rep->isEnabled());
-            // A productivity typed without a unit choice is saved as typed, the total as shown.
+            // A productivity typed and saved without leaving its box: the stored total follows from it.
             child<QLineEdit>(s.w, "txt_req_prod")->setText("5");
             s.w.saveProject();
             QVERIFY(s.rep->isEnabled());
             QCOMPARE(f.scalar("select ssu_req_prod from ssu_summary").toString(), QStringLiteral("5"));
-            QCOMPARE(f.scalar("select ssu_tot_effort from ssu_summary").toString(), QStringLiteral("400"));
+            QCOMPARE(f.scalar("select ssu_tot_effort from ssu_summary").toString(), QStringLiteral("420"));
+            QCOMPARE(s.w.window()->property("quorvaAnnouncement").toString(),
+                     QStringLiteral("Project saved"));
 
             s.unit->setCurrentIndex(1);
             s.unit->activated(1);
