@@ -22,6 +22,14 @@ QString dateText(const QDate& d) {
     return d.isValid() ? QLocale().toString(d, QLocale::ShortFormat) : QString();
 }
 
+QString datesText(const QDate& start, const QDate& end) {
+    if (start.isValid() && end.isValid())
+        return dateText(start) + QStringLiteral(" – ") + dateText(end);
+    if (start.isValid())
+        return QStringLiteral("from ") + dateText(start);
+    return end.isValid() ? QStringLiteral("until ") + dateText(end) : QString();
+}
+
 std::optional<ReportTarget> lookUp(const QSqlDatabase& db, const QString& name) {
     QSqlQuery q =
         runQuery(db,
@@ -122,8 +130,7 @@ QVariantMap ssuData(const QSqlDatabase& mainDb, const QString& projectName) {
         QVariantMap{{QStringLiteral("id"), header ? header->id : QString()},
                     {QStringLiteral("name"), projectName},
                     {QStringLiteral("leader"), header ? header->incharge : QString()},
-                    {QStringLiteral("start"), header ? dateText(header->start) : QString()},
-                    {QStringLiteral("end"), header ? dateText(header->end) : QString()}};
+                    {QStringLiteral("dates"), header ? datesText(header->start, header->end) : QString()}};
 
     std::pair<double, double> weights;
     const SsuSheet sheet = loadSheet(SsuStore::loadSummary(mainDb, projectName),
