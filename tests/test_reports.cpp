@@ -1,13 +1,22 @@
+#include "app/mdi_timesheet.h"
 #include "data/connection.h"
 #include "data/sql.h"
+#include "estimation/frm_ssu.h"
 #include "reports/estimationreports.h"
+#include "reports/frm_est_reps.h"
+#include "reports/frm_estimation_reps.h"
 #include "reports/summarybuilder.h"
 #include "support/testsupport.h"
+#include "ui_common/reportviewer.h"
+#include "ui_common/widgets.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
 #include <memory>
@@ -151,6 +160,10 @@ private slots:
     void ssuReportShowsFiguresAndDerivation();
     void badTemplatesAndOutputs_data();
     void badTemplatesAndOutputs();
+    void chooserProjectRules();
+    void chooserWithoutProjectsShowsStaleSummary();
+    void viewerShowsWhatItsCallerAsks();
+    void viewerReportsBadTemplateAndNullCompany();
 };
 
 void TestReports::initTestCase() {
@@ -443,6 +456,134 @@ void TestReports::badTemplatesAndOutputs() {
     }
     QVERIFY2(error.contains(message), qPrintable(error));
     QVERIFY(error.contains(pdf.isEmpty() ? "rpt_est_summary.html" : "out.pdf"));
+}
+
+void TestReports::chooserProjectRules() {
+    Fixture f;
+    copyTemplates(f);
+    addProject(f, "B1", "beta", "SSU");
+    addProject(f, "A1", "Alpha", "LOC");
+    frm_estimation_reps w(f.ctx);
+    auto* type = w.findChild<QComboBox*>("typeofreport");
+    auto* projects = w.findChild<QComboBox*>("cmb_project");
+    auto* label = w.findChild<QLabel*>("Label2");
+    QVERIFY(type && projects && label);
+    w.show();
+    QCOMPARE(w.prjname(), QString());
+    QCOMPARE(type->currentIndex(), 0);
+    QVERIFY(projects->isHidden() && label->isHidden());
+    QCOMPARE(projects->count(), 2);
+    QCOMPARE(projects->itemText(0), QString("beta")); // table order, not sorted
+    QCOMPARE(projects->currentText(), QString("beta"));
+
+    QSignalSpy asked(&w, &frm_estimation_reps::reportRequested);
+    w.chooseType(1);
+    QVERIFY(projects->isVisible() && label->isVisible());
+    projects->setCurrentIndex(1);
+    w.generate();
+    QCOMPARE(w.prjname(), QString("Alpha"));
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.last().at(0).value<ReportCaller>().projectName, QString("Alpha"));
+
+    // Back to the summary: the type choice empties prjname and Generate rebuilds.
+    w.chooseType(0);
+    QCOMPARE(w.prjname(), QString());
+    w.generate();
+    QCOMPARE(asked.last().at(0).value<ReportCaller>().projectName, QString());
+    QCOMPARE(f.scalar("select count(*) from project").toInt(), 2);
+    Holders h(f.ctx);
+    QCOMPARE(shown(summaryCell(h, "A1", "frqvn_tech")), QString("LOC"));
+}
+
+void TestReports::chooserWithoutProjectsShowsStaleSummary() {
+    Fixture f;
+    Holders h(f.ctx);
+    runQuery(h.reports.acn(), "insert into Report_EstimationData (frqvn_prjid) values ('stale')");
+    frm_estimation_reps w(f.ctx);
+    QSignalSpy asked(&w, &frm_estimation_reps::reportRequested);
+    w.chooseType(1);
+    w.generate();
+    QCOMPARE(w.prjname(), QString());
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(shown(summaryCell(h, "stale", "frqvn_prjid")), QString("stale")); // not rebuilt
+}
+
+void TestReports::viewerShowsWhatItsCallerAsks() {
+    Fixture f;
+    copyTemplates(f);
+    fillSsuProject(f);
+    addProject(f, "L1", "Lines app", "LOC");
+    // A relabelled chooser caption must not change what the viewer shows.
+    f.exec("insert into kvt_labels values ('Estimation Reports', 'Estimate Printouts')");
+    MDI_TimeSheet main(f.ctx);
+    QVERIFY(main.load());
+    main.show();
+    auto* chooser = qobject_cast<frm_estimation_reps*>(main.showChild("frm_estimation_reps"));
+    QVERIFY(chooser);
+    QCOMPARE(chooser->windowTitle(), QString("Estimate Printouts"));
+    chooser->generate();
+    auto* viewer = qobject_cast<frm_est_reps*>(main.child("frm_est_reps"));
+    QVERIFY(viewer);
+    QCOMPARE(viewer->target().kind, QString("Estimation Summary"));
+    QVERIFY(viewer->viewer()->isVisible());
+    QVERIFY(viewer->viewer()->pageCount() >= 1);
+    QCOMPARE(viewer->viewer()->report().company, QString("Acme & O'Neil Ltd"));
+    QVERIFY(ReportEngine::plainText(viewer->viewer()->report()).contains("Lines app"));
+
+    // Single instance: asking again only brings it to the front, without reloading.
+    chooser->chooseType(1);
+    chooser->findChild<QComboBox*>("cmb_project")->setCurrentText("Lines app");
+    chooser->generate();
+    QCOMPARE(main.child("frm_est_reps"), viewer);
+    QCOMPARE(viewer->target().kind, QString("Estimation Summary"));
+    closeWindow(viewer);
+    QTRY_VERIFY(!main.child("frm_est_reps"));
+
+    // Another technique: an empty viewer, no message.
+    chooser->generate();
+    viewer = qobject_cast<frm_est_reps*>(main.child("frm_est_reps"));
+    QVERIFY(viewer);
+    QCOMPARE(viewer->target().kind, QString("LOC"));
+    QVERIFY(viewer->viewer()->isHidden());
+    QVERIFY(f.prompter.messages.isEmpty());
+    closeWindow(viewer);
+    QTRY_VERIFY(!main.child("frm_est_reps"));
+
+    // From the SSU window: its own project, whatever the chooser holds.
+    EstimateChoice choice{"Payroll 'Plus'", "P-7", "SSU"};
+    main.estimateChoice() = choice;
+    auto* ssu = qobject_cast<frm_ssu*>(main.showChild("frm_ssu"));
+    QVERIFY(ssu);
+    ssu->printReport();
+    viewer = qobject_cast<frm_est_reps*>(main.child("frm_est_reps"));
+    QVERIFY(viewer);
+    QCOMPARE(viewer->target().kind, QString("SSU"));
+    QCOMPARE(viewer->target().projectId, QString("P-7"));
+    QVERIFY(viewer->viewer()->isVisible());
+    QCOMPARE(viewer->viewer()->report().title, QString("SSU Estimate: Payroll 'Plus'"));
+
+    // Export PDF from the viewer.
+    const QString file = f.ctx.path("viewer.pdf");
+    QVERIFY(viewer->viewer()->exportPdf(file));
+    QVERIFY(pdfText(file).contains("Dana Reyes"));
+    QVERIFY(!viewer->viewer()->exportPdf(f.ctx.path("missing/folder/x.pdf")));
+    QVERIFY(f.prompter.lastText().contains("x.pdf"));
+}
+
+void TestReports::viewerReportsBadTemplateAndNullCompany() {
+    Fixture f;
+    fillSsuProject(f);
+    f.exec("update trqvn_companydetails set frq_vn_companyname = null");
+    frm_est_reps missing(f.ctx, {ReportCaller::From::SsuWindow, "Payroll 'Plus'"});
+    QVERIFY(missing.viewer()->isHidden());
+    QVERIFY2(f.prompter.lastText().contains("rpt_ssu_estimate.html"), qPrintable(f.prompter.lastText()));
+
+    copyTemplates(f);
+    f.prompter.clear();
+    frm_est_reps shown(f.ctx, {ReportCaller::From::SsuWindow, "Payroll 'Plus'"});
+    QCOMPARE(shown.companyName(), QString());
+    QVERIFY(!shown.viewer()->isHidden());
+    QVERIFY(f.prompter.messages.isEmpty());
 }
 
 QTEST_MAIN(TestReports)

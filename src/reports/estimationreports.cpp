@@ -22,6 +22,14 @@ QString dateText(const QDate& d) {
     return d.isValid() ? QLocale().toString(d, QLocale::ShortFormat) : QString();
 }
 
+QString datesText(const QDate& start, const QDate& end) {
+    if (start.isValid() && end.isValid())
+        return dateText(start) + QStringLiteral(" – ") + dateText(end);
+    if (start.isValid())
+        return QStringLiteral("from ") + dateText(start);
+    return end.isValid() ? QStringLiteral("until ") + dateText(end) : QString();
+}
+
 std::optional<ReportTarget> lookUp(const QSqlDatabase& db, const QString& name) {
     QSqlQuery q =
         runQuery(db,
@@ -43,6 +51,14 @@ ReportTarget decide(const QSqlDatabase& mainDb, const ReportCaller& caller) {
     if (const auto found = lookUp(mainDb, caller.projectName))
         target = *found;
     return target;
+}
+
+QStringList projectNames(const QSqlDatabase& mainDb) {
+    QSqlQuery q = runQuery(mainDb, QStringLiteral("select frq_vn_project_name from project"));
+    QStringList names;
+    while (q.next())
+        names << textOf(q.value(0));
+    return names;
 }
 
 QString companyName(const QSqlDatabase& mainDb) {
@@ -114,8 +130,7 @@ QVariantMap ssuData(const QSqlDatabase& mainDb, const QString& projectName) {
         QVariantMap{{QStringLiteral("id"), header ? header->id : QString()},
                     {QStringLiteral("name"), projectName},
                     {QStringLiteral("leader"), header ? header->incharge : QString()},
-                    {QStringLiteral("start"), header ? dateText(header->start) : QString()},
-                    {QStringLiteral("end"), header ? dateText(header->end) : QString()}};
+                    {QStringLiteral("dates"), header ? datesText(header->start, header->end) : QString()}};
 
     std::pair<double, double> weights;
     const SsuSheet sheet = loadSheet(SsuStore::loadSummary(mainDb, projectName),

@@ -46,6 +46,9 @@ namespace EstimationReports {
 // Looks the caller's project up by name (the first project of that name) and decides the report kind.
 ReportTarget decide(const QSqlDatabase& mainDb, const ReportCaller& caller);
 
+// Every project name in table order, as the report chooser lists them.
+QStringList projectNames(const QSqlDatabase& mainDb);
+
 // The company name printed on reports: empty when the details hold no row or a null name.
 QString companyName(const QSqlDatabase& mainDb);
 
@@ -67,3 +70,5 @@ Report ssuReport(const AppContext& ctx, const QSqlDatabase& mainDb, const QStrin
 } // namespace EstimationReports
 
 } // namespace quorva
+
+Q_DECLARE_METATYPE(quorva::ReportCaller)
