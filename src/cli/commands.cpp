@@ -12,6 +12,8 @@ int initCommand(Invocation& inv);
 int projectsCommand(Invocation& inv);
 int ssuCommand(Invocation& inv);
 int copyCommand(Invocation& inv);
+int summaryCommand(Invocation& inv);
+int reportCommand(Invocation& inv);
 int helpCommand(Invocation& inv);
 
 const QList<Command>& commandTable() {
@@ -29,6 +31,14 @@ const QList<Command>& commandTable() {
          "  copy --from EXISTING --to NEW\n"
          "                           give project NEW (without an estimate) the estimate of EXISTING\n",
          copyCommand},
+        {"summary",
+         "  summary [--json]         rebuild the estimation summary of every project and print it in table "
+         "order\n",
+         summaryCommand},
+        {"report",
+         "  report summary --pdf FILE   the summary of all estimates (rebuilt first) as a PDF file\n"
+         "  report ssu NAME --pdf FILE  the SSU estimate of project NAME as a PDF file\n",
+         reportCommand, true},
         {"help", "  help                     this text\n", helpCommand},
     };
     return table;
@@ -49,6 +59,17 @@ int initCommand(Invocation& inv) {
 int helpCommand(Invocation& inv) {
     inv.out << usageText();
     return 0;
+}
+
+bool needsGui(const QStringList& arguments) {
+    QStringList args = arguments;
+    takeOption(args, QStringLiteral("--data-dir"));
+    if (args.isEmpty())
+        return false;
+    for (const Command& c : commandTable())
+        if (args.first() == QLatin1String(c.name))
+            return c.needsGui;
+    return false;
 }
 
 int run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
