@@ -218,6 +218,10 @@ void MDI_TimeSheet::registerChildren() {
             return chooser;
         },
         true};
+    children_[QStringLiteral("matls")] = {[this] { return new matls(ctx_); }, true};
+    children_[QStringLiteral("frm_cost_estimation")] = {[this] { return new frm_cost_estimation(ctx_); },
+                                                        true};
+    children_[QStringLiteral("Frm_AddNew_Project")] = {[this] { return new Frm_AddNew_Project(ctx_); }, true};
     children_[QStringLiteral("frm_ssu")] = {
         [this] {
             auto* ssu = new frm_ssu(ctx_, choice_);
@@ -236,10 +240,6 @@ void MDI_TimeSheet::registerChildren() {
         true};
     children_[QStringLiteral("frm_est_reps")] = {[this] { return new frm_est_reps(ctx_, reportCaller_); },
                                                  true};
-    children_[QStringLiteral("matls")] = {[this] { return new matls(ctx_); }, true};
-    children_[QStringLiteral("frm_cost_estimation")] = {[this] { return new frm_cost_estimation(ctx_); },
-                                                        true};
-    children_[QStringLiteral("Frm_AddNew_Project")] = {[this] { return new Frm_AddNew_Project(ctx_); }, true};
     children_[QStringLiteral("Frm_CompanyDetails")] = {[this] { return new Frm_CompanyDetails(ctx_); },
                                                        false};
 }

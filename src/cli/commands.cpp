@@ -11,11 +11,11 @@ namespace quorva::cli {
 int initCommand(Invocation& inv);
 int projectsCommand(Invocation& inv);
 int ssuCommand(Invocation& inv);
+int copyCommand(Invocation& inv);
 int summaryCommand(Invocation& inv);
 int reportCommand(Invocation& inv);
 int costItemsCommand(Invocation& inv);
 int costCommand(Invocation& inv);
-int copyCommand(Invocation& inv);
 int helpCommand(Invocation& inv);
 
 const QList<Command>& commandTable() {
@@ -29,6 +29,10 @@ const QList<Command>& commandTable() {
          "  ssu NAME [--save] --json the SSU estimate of project NAME as its window shows it;\n"
          "                           --save then stores it as \"Save Project\" does\n",
          ssuCommand},
+        {"copy",
+         "  copy --from EXISTING --to NEW\n"
+         "                           give project NEW (without an estimate) the estimate of EXISTING\n",
+         copyCommand},
         {"summary",
          "  summary [--json]         rebuild the estimation summary of every project and print it in table "
          "order\n",
@@ -46,10 +50,6 @@ const QList<Command>& commandTable() {
          "  cost NAME [--cost-per-pd X] [--add ITEM=QTY]... [--save] --json\n"
          "                           price project NAME as its cost window does; --save stores the costing\n",
          costCommand},
-        {"copy",
-         "  copy --from EXISTING --to NEW\n"
-         "                           give project NEW (without an estimate) the estimate of EXISTING\n",
-         copyCommand},
         {"help", "  help                     this text\n", helpCommand},
     };
     return table;
