@@ -14,7 +14,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -212,9 +211,6 @@ QWidget* frm_cost_estimation::buildCostingFrame() {
     setupList(lvw_cost, {ColumnKind::Number, ColumnKind::Text, ColumnKind::Number, ColumnKind::Number,
                          ColumnKind::Number});
     fitColumns(lvw_cost, kListWidths);
-    // The description takes the spare width, so the figures stay in view at the right.
-    lvw_cost->header()->setStretchLastSection(false);
-    lvw_cost->header()->setSectionResizeMode(1, QHeaderView::Stretch);
 
     auto* frameLayout = new QVBoxLayout(Frame1);
     frameLayout->addLayout(top);

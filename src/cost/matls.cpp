@@ -11,7 +11,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -80,9 +79,6 @@ void matls::buildUi() {
     matlist1->setAlternatingRowColors(true);
     setupList(matlist1, {ColumnKind::Number, ColumnKind::Text, ColumnKind::Number});
     fitColumns(matlist1, kListWidths);
-    // The description takes the spare width, so the figures stay in view at the right.
-    matlist1->header()->setStretchLastSection(false);
-    matlist1->header()->setSectionResizeMode(1, QHeaderView::Stretch);
     connect(matlist1, &QTreeWidget::itemDoubleClicked, this, [this] { editSelectedItem(); });
 
     auto* descLabel = new QLabel(QStringLiteral("Cost Item &Description (50 characters)"));
