@@ -7,6 +7,8 @@
 #include "frm_about.h"
 #include "frmsplash.h"
 #include "helpwindow.h"
+#include "schedule/frm_schedule.h"
+#include "schedule/holidays.h"
 #include "ui_common/relabel.h"
 
 #include <QActionGroup>
@@ -214,6 +216,8 @@ void MDI_TimeSheet::registerChildren() {
         },
         true};
     children_[QStringLiteral("frm_ssu")] = {[this] { return new frm_ssu(ctx_, choice_); }, true};
+    children_[QStringLiteral("holidays")] = {[this] { return new holidays(ctx_); }, true};
+    children_[QStringLiteral("Schedule")] = {[this] { return new Schedule(ctx_); }, true};
     children_[QStringLiteral("Frm_CompanyDetails")] = {[this] { return new Frm_CompanyDetails(ctx_); },
                                                        false};
 }

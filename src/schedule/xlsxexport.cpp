@@ -1,5 +1,6 @@
 #include "xlsxexport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDomDocument>
 #include <QFileInfo>
@@ -302,6 +303,15 @@ QString exportBaseName(const QString& projectName) {
     while (name.toUtf8().size() > 200)
         name.chop(1);
     return name;
+}
+
+QString exportTemplatePath(const QString& programDir) {
+    const QString name = QStringLiteral("Export.xlsx");
+    const QString local = QDir(programDir).filePath(name);
+    if (QFileInfo::exists(local) || !QCoreApplication::instance())
+        return local;
+    const QString shipped = QDir(QCoreApplication::applicationDirPath()).filePath(name);
+    return QFileInfo::exists(shipped) ? shipped : local;
 }
 
 qint64 spreadsheetSerial(const QDate& day) {

@@ -27,6 +27,9 @@ struct ExportOutcome {
 ExportOutcome exportDetailedSchedule(const QString& templatePath, const QString& folder,
                                      const QString& projectName, const std::vector<ActivityRow>& rows);
 
+// The template: Export.xlsx of the program folder, else the one shipped beside the executable.
+QString exportTemplatePath(const QString& programDir);
+
 // The spreadsheet serial number of a day (days since 30 December 1899).
 qint64 spreadsheetSerial(const QDate& day);
 
