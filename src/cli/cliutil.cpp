@@ -2,10 +2,10 @@
 
 #include "data/connection.h"
 
+#include "core/numbers.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include "core/numbers.h"
 
 namespace quorva::cli {
 

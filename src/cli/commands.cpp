@@ -11,17 +11,34 @@ namespace quorva::cli {
 int initCommand(Invocation& inv);
 int projectsCommand(Invocation& inv);
 int ssuCommand(Invocation& inv);
+int holidaysCommand(Invocation& inv);
+int scheduleCommand(Invocation& inv);
 int helpCommand(Invocation& inv);
 
 const QList<Command>& commandTable() {
     static const QList<Command> table{
-        {"init", "  init                     create kvtmain.db and kvtreps.db with their tables and seed data\n",
+        {"init",
+         "  init                     create kvtmain.db and kvtreps.db with their tables and seed data\n",
          initCommand},
-        {"projects", "  projects [--json]        list the project register, sorted by name\n", projectsCommand},
+        {"projects", "  projects [--json]        list the project register, sorted by name\n",
+         projectsCommand},
         {"ssu",
          "  ssu NAME [--save] --json the SSU estimate of project NAME as its window shows it;\n"
          "                           --save then stores it as \"Save Project\" does\n",
          ssuCommand},
+        {"holidays",
+         "  holidays [--json]        the holidays in table order\n"
+         "  holidays add DATE        add a holiday (YYYY-MM-DD)\n"
+         "  holidays import FILE.ics [--from YEAR --to YEAR]\n"
+         "                           add the days of a calendar file; yearly events over the years\n"
+         "  holidays export FILE.ics write the holidays as a calendar file\n",
+         holidaysCommand},
+        {"schedule",
+         "  schedule NAME [--analysts N] [--programmers N] [--start DATE] [--phase \"PHASE=EFFORT\"]...\n"
+         "           [--reschedule] [--save] [--export DIR] [--export-mspdi FILE] --json\n"
+         "                           the phase and detailed schedule of project NAME as its window shows "
+         "it\n",
+         scheduleCommand},
         {"help", "  help                     this text\n", helpCommand},
     };
     return table;

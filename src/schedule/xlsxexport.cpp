@@ -16,8 +16,6 @@ namespace quorva {
 namespace {
 
 constexpr int kLastRow = 2100;
-const QString kMainNs = QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
-const QString kRelNs = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
 
 class ExportFailure {
 public:
@@ -53,6 +51,34 @@ std::vector<Entry> readZip(const QString& path) {
     return entries;
 }
 
+// An element's name without its namespace prefix.
+QString local(const QDomElement& e) {
+    const QString name = e.tagName();
+    return name.mid(name.indexOf(QLatin1Char(':')) + 1);
+}
+
+// The first child element with that local name.
+QDomElement childNamed(const QDomElement& parent, const QString& name) {
+    for (QDomElement c = parent.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+        if (local(c) == name)
+            return c;
+    return {};
+}
+
+QDomElement nextNamed(const QDomElement& from, const QString& name) {
+    for (QDomElement c = from.nextSiblingElement(); !c.isNull(); c = c.nextSiblingElement())
+        if (local(c) == name)
+            return c;
+    return {};
+}
+
+// A new element with the prefix its parent uses.
+QDomElement makeLike(QDomDocument& doc, const QDomElement& parent, const QString& name) {
+    const QString tag = parent.tagName();
+    const qsizetype colon = tag.indexOf(QLatin1Char(':'));
+    return doc.createElement(colon < 0 ? name : tag.left(colon + 1) + name);
+}
+
 Entry* findEntry(std::vector<Entry>& entries, const QString& name) {
     for (Entry& e : entries)
         if (e.name == name)
@@ -62,7 +88,8 @@ Entry* findEntry(std::vector<Entry>& entries, const QString& name) {
 
 QDomDocument parse(const Entry& entry) {
     QDomDocument doc;
-    const auto result = doc.setContent(entry.data, true);
+    // Without namespace processing the parts are written back with their declarations as they were.
+    const auto result = doc.setContent(entry.data, false);
     if (!result)
         throw ExportFailure(QStringLiteral("The template's part %1 is not valid XML.").arg(entry.name));
     return doc;
@@ -79,19 +106,21 @@ QString firstSheetPart(std::vector<Entry>& entries) {
     Entry* workbook = findEntry(entries, QStringLiteral("xl/workbook.xml"));
     Entry* rels = findEntry(entries, QStringLiteral("xl/_rels/workbook.xml.rels"));
     if (workbook && rels) {
-        const QDomElement sheet = parse(*workbook)
-                                      .documentElement()
-                                      .elementsByTagNameNS(kMainNs, QStringLiteral("sheet"))
-                                      .item(0)
-                                      .toElement();
-        const QString id = sheet.attributeNS(kRelNs, QStringLiteral("id"));
-        const QDomNodeList list =
-            parse(*rels).documentElement().elementsByTagName(QStringLiteral("Relationship"));
-        for (int i = 0; i < list.size(); ++i) {
-            const QDomElement rel = list.item(i).toElement();
+        const QDomElement sheet =
+            childNamed(childNamed(parse(*workbook).documentElement(), QStringLiteral("sheets")),
+                       QStringLiteral("sheet"));
+        QString id;
+        const QDomNamedNodeMap attributes = sheet.attributes();
+        for (int i = 0; i < attributes.size(); ++i) {
+            const QDomAttr a = attributes.item(i).toAttr();
+            if (a.name().endsWith(QLatin1String(":id")))
+                id = a.value();
+        }
+        const QDomElement root = parse(*rels).documentElement();
+        for (QDomElement rel = childNamed(root, QStringLiteral("Relationship")); !rel.isNull();
+             rel = nextNamed(rel, QStringLiteral("Relationship")))
             if (rel.attribute(QStringLiteral("Id")) == id)
                 return resolvePart(workbook->name, rel.attribute(QStringLiteral("Target")));
-        }
     }
     return QStringLiteral("xl/worksheets/sheet1.xml");
 }
@@ -109,8 +138,8 @@ std::pair<int, int> splitReference(const QString& ref) {
 
 bool cellHasValue(const QDomElement& cell) {
     for (QDomElement c = cell.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
-        if (c.localName() == QLatin1String("v") || c.localName() == QLatin1String("is") ||
-            c.localName() == QLatin1String("f"))
+        if (local(c) == QLatin1String("v") || local(c) == QLatin1String("is") ||
+            local(c) == QLatin1String("f"))
             return true;
     return false;
 }
@@ -122,14 +151,14 @@ int addDateStyle(std::vector<Entry>& entries) {
     if (!styles)
         throw ExportFailure(QStringLiteral("The template has no cell styles (xl/styles.xml)."));
     QDomDocument doc = parse(*styles);
-    QDomElement xfs = doc.documentElement().firstChildElement(QStringLiteral("cellXfs"));
+    QDomElement xfs = childNamed(doc.documentElement(), QStringLiteral("cellXfs"));
     if (xfs.isNull())
         throw ExportFailure(QStringLiteral("The template's cell styles have no cell formats."));
     int count = 0;
-    for (QDomElement x = xfs.firstChildElement(QStringLiteral("xf")); !x.isNull();
-         x = x.nextSiblingElement(QStringLiteral("xf")))
+    for (QDomElement x = childNamed(xfs, QStringLiteral("xf")); !x.isNull();
+         x = nextNamed(x, QStringLiteral("xf")))
         ++count;
-    QDomElement xf = doc.createElementNS(kMainNs, QStringLiteral("xf"));
+    QDomElement xf = makeLike(doc, xfs, QStringLiteral("xf"));
     xf.setAttribute(QStringLiteral("numFmtId"), 14);
     xf.setAttribute(QStringLiteral("fontId"), 0);
     xf.setAttribute(QStringLiteral("fillId"), 0);
@@ -149,11 +178,11 @@ QString columnLetter(int column) {
 void appendText(QDomDocument& doc, QDomElement& row, const QString& ref, const QString& text) {
     if (text.isEmpty())
         return;
-    QDomElement c = doc.createElementNS(kMainNs, QStringLiteral("c"));
+    QDomElement c = makeLike(doc, row, QStringLiteral("c"));
     c.setAttribute(QStringLiteral("r"), ref);
     c.setAttribute(QStringLiteral("t"), QStringLiteral("inlineStr"));
-    QDomElement is = doc.createElementNS(kMainNs, QStringLiteral("is"));
-    QDomElement t = doc.createElementNS(kMainNs, QStringLiteral("t"));
+    QDomElement is = makeLike(doc, row, QStringLiteral("is"));
+    QDomElement t = makeLike(doc, row, QStringLiteral("t"));
     t.setAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
     t.appendChild(doc.createTextNode(text));
     is.appendChild(t);
@@ -162,11 +191,11 @@ void appendText(QDomDocument& doc, QDomElement& row, const QString& ref, const Q
 }
 
 void appendNumber(QDomDocument& doc, QDomElement& row, const QString& ref, double value, int style = -1) {
-    QDomElement c = doc.createElementNS(kMainNs, QStringLiteral("c"));
+    QDomElement c = makeLike(doc, row, QStringLiteral("c"));
     c.setAttribute(QStringLiteral("r"), ref);
     if (style >= 0)
         c.setAttribute(QStringLiteral("s"), style);
-    QDomElement v = doc.createElementNS(kMainNs, QStringLiteral("v"));
+    QDomElement v = makeLike(doc, row, QStringLiteral("v"));
     v.appendChild(doc.createTextNode(QString::number(value, 'g', 15)));
     c.appendChild(v);
     row.appendChild(c);
@@ -174,17 +203,17 @@ void appendNumber(QDomDocument& doc, QDomElement& row, const QString& ref, doubl
 
 void appendRows(Entry& sheetEntry, int dateStyle, const std::vector<ActivityRow>& rows) {
     QDomDocument doc = parse(sheetEntry);
-    QDomElement sheetData = doc.documentElement().firstChildElement(QStringLiteral("sheetData"));
+    QDomElement sheetData = childNamed(doc.documentElement(), QStringLiteral("sheetData"));
     if (sheetData.isNull())
         throw ExportFailure(QStringLiteral("The template's first worksheet has no cell data."));
     int lastUsed = 0;
     std::map<int, QDomElement> existing;
-    for (QDomElement row = sheetData.firstChildElement(QStringLiteral("row")); !row.isNull();
-         row = row.nextSiblingElement(QStringLiteral("row"))) {
+    for (QDomElement row = childNamed(sheetData, QStringLiteral("row")); !row.isNull();
+         row = nextNamed(row, QStringLiteral("row"))) {
         const int r = row.attribute(QStringLiteral("r")).toInt();
         existing[r] = row;
-        for (QDomElement c = row.firstChildElement(QStringLiteral("c")); !c.isNull();
-             c = c.nextSiblingElement(QStringLiteral("c"))) {
+        for (QDomElement c = childNamed(row, QStringLiteral("c")); !c.isNull();
+             c = nextNamed(c, QStringLiteral("c"))) {
             const auto [column, cellRow] = splitReference(c.attribute(QStringLiteral("r")));
             const int at = cellRow > 0 ? cellRow : r;
             if (column >= 1 && column <= 6 && at <= kLastRow && cellHasValue(c))
@@ -204,14 +233,14 @@ void appendRows(Entry& sheetEntry, int dateStyle, const std::vector<ActivityRow>
         if (auto it = existing.find(r); it != existing.end()) {
             row = it->second;
             // Cells of the six columns there hold nothing (the row lies past the last used one).
-            for (QDomElement c = row.firstChildElement(QStringLiteral("c")); !c.isNull();) {
-                QDomElement next = c.nextSiblingElement(QStringLiteral("c"));
+            for (QDomElement c = childNamed(row, QStringLiteral("c")); !c.isNull();) {
+                QDomElement next = nextNamed(c, QStringLiteral("c"));
                 if (splitReference(c.attribute(QStringLiteral("r"))).first <= 6)
                     row.removeChild(c);
                 c = next;
             }
         } else {
-            row = doc.createElementNS(kMainNs, QStringLiteral("row"));
+            row = makeLike(doc, sheetData, QStringLiteral("row"));
             row.setAttribute(QStringLiteral("r"), r);
             auto later = existing.upper_bound(r);
             if (later != existing.end())
@@ -221,7 +250,7 @@ void appendRows(Entry& sheetEntry, int dateStyle, const std::vector<ActivityRow>
             existing[r] = row;
         }
         // New cells go in front of whatever the row holds beyond column F.
-        QDomElement cells = doc.createElementNS(kMainNs, QStringLiteral("row"));
+        QDomElement cells = makeLike(doc, sheetData, QStringLiteral("row"));
         const ActivityRow& a = rows[i];
         const QString n = QString::number(r);
         appendText(doc, cells, QStringLiteral("A") + n, a.activity);
@@ -242,7 +271,7 @@ void appendRows(Entry& sheetEntry, int dateStyle, const std::vector<ActivityRow>
         }
         row.removeAttribute(QStringLiteral("spans"));
     }
-    QDomElement dimension = doc.documentElement().firstChildElement(QStringLiteral("dimension"));
+    QDomElement dimension = childNamed(doc.documentElement(), QStringLiteral("dimension"));
     if (!dimension.isNull()) {
         const QString ref = dimension.attribute(QStringLiteral("ref"));
         const QString end = ref.section(QLatin1Char(':'), 1, 1);

@@ -1,0 +1,64 @@
+#include "cliutil.h"
+#include "data/connection.h"
+#include "data/sql.h"
+#include "schedule/schedulestore.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace quorva::cli {
+
+namespace {
+
+int listHolidays(Invocation& inv, const QSqlDatabase& db, bool json) {
+    const QList<QDate> days = HolidayStore::list(db);
+    if (json) {
+        QJsonArray rows;
+        int sno = 1;
+        for (const QDate& d : days)
+            rows.append(QJsonObject{{QStringLiteral("sno"), sno++}, {QStringLiteral("date"), jsonDate(d)}});
+        printJson(inv.out, rows);
+        return 0;
+    }
+    int sno = 1;
+    for (const QDate& d : days)
+        inv.out << sno++ << '\t' << d.toString(Qt::ISODate) << '\n';
+    return 0;
+}
+
+int addHoliday(Invocation& inv, const QSqlDatabase& db) {
+    if (inv.args.size() != 1)
+        return usageError(inv, QStringLiteral("holidays add: give one date"));
+    const std::optional<QDate> day = parseIsoDate(inv.args.first());
+    if (!day)
+        return usageError(inv, QStringLiteral("holidays add: the date must be YYYY-MM-DD"));
+    if (!HolidayStore::add(db, *day)) {
+        inv.err << "Already a holiday" << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int holidaysCommand(Invocation& inv) {
+    const bool json = takeFlag(inv.args, QStringLiteral("--json"));
+    const QString sub = inv.args.isEmpty() ? QString() : inv.args.takeFirst();
+    if (!sub.isEmpty() && sub != QLatin1String("add"))
+        return usageError(inv, QStringLiteral("holidays: unknown action ") + sub);
+    Timeconnectionclass connection(inv.ctx);
+    if (!connection.openIfClosed())
+        return 1;
+    try {
+        if (sub.isEmpty())
+            return inv.args.isEmpty()
+                       ? listHolidays(inv, connection.cn(), json)
+                       : usageError(inv, QStringLiteral("holidays: unexpected ") + inv.args.first());
+        return addHoliday(inv, connection.cn());
+    } catch (const DbError& e) {
+        inv.err << "quorva-cli holidays: " << e.text() << Qt::endl;
+        return 1;
+    }
+}
+
+} // namespace quorva::cli
