@@ -1,5 +1,6 @@
 #include "data/sql.h"
 #include "schedule/calendar.h"
+#include "schedule/icalendar.h"
 #include "schedule/phaseschedule.h"
 #include "schedule/schedulestore.h"
 #include "schedule/xlsxexport.h"
@@ -419,6 +420,55 @@ private slots:
         const ExportOutcome missing = exportDetailedSchedule(templatePath(), folder + "/nope", "P", rows);
         QVERIFY(missing.invalidFolder);
         QCOMPARE(missing.message, QStringLiteral("Invalid Drive Selected"));
+    }
+
+    void holidayCalendarImportAndExport() {
+        Fixture f;
+        QSqlDatabase db = f.db();
+        QVERIFY(HolidayStore::add(db, QDate(2026, 12, 24)));
+        const QByteArray ics = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//EN\r\n"
+                               // three days, the end is exclusive
+                               "BEGIN:VEVENT\r\nUID:a\r\nDTSTART;VALUE=DATE:20261224\r\n"
+                               "DTEND;VALUE=DATE:20261227\r\nSUMMARY:Christmas\r\nEND:VEVENT\r\n"
+                               // yearly, expanded over the chosen years only
+                               "BEGIN:VEVENT\r\nUID:b\r\nDTSTART;VALUE=DATE:20200101\r\n"
+                               "RRULE:FREQ=YEARLY\r\nSUMMARY:New Year\r\nEND:VEVENT\r\n"
+                               // a timed event marks its day
+                               "BEGIN:VEVENT\r\nUID:c\r\nDTSTART:20270310T090000Z\r\n"
+                               "DTEND:20270310T170000Z\r\nSUMMARY:Outing\r\nEND:VEVENT\r\n"
+                               "END:VCALENDAR\r\n";
+        const QString path = f.dir() + "/in.ics";
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(ics);
+        file.close();
+        const CalendarImport result = importHolidayCalendar(db, path, 2026, 2027);
+        QVERIFY2(result.ok, qPrintable(result.message));
+        QCOMPARE(result.added, 5);
+        QCOMPARE(result.duplicates, 1);
+        QList<QDate> days = HolidayStore::list(db);
+        std::sort(days.begin(), days.end());
+        QCOMPARE(days, (QList<QDate>{QDate(2026, 1, 1), QDate(2026, 12, 24), QDate(2026, 12, 25),
+                                     QDate(2026, 12, 26), QDate(2027, 1, 1), QDate(2027, 3, 10)}));
+
+        // Written out and read back, the same days.
+        const QString out = f.dir() + "/out.ics";
+        QCOMPARE(exportHolidayCalendar(db, out), QString());
+        QFile written(out);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const auto back = calendarDays(written.readAll(), 2000, 2100, nullptr);
+        QVERIFY(back);
+        QCOMPARE(*back, HolidayStore::list(db));
+
+        // A file that is not a calendar writes nothing.
+        QFile broken(f.dir() + "/broken.ics");
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("Subject: not a calendar\n\nhello");
+        broken.close();
+        const CalendarImport bad = importHolidayCalendar(db, broken.fileName(), 2026, 2027);
+        QVERIFY(!bad.ok);
+        QVERIFY(bad.message.contains("not an iCalendar file"));
+        QCOMPARE(f.count("trqvn_holidays"), 6);
     }
 };
 

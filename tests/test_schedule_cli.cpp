@@ -52,6 +52,19 @@ private slots:
         QCOMPARE(rows[0].toObject()["sno"].toInt(), 1);
         QCOMPARE(rows[0].toObject()["date"].toString(), QStringLiteral("2004-01-08"));
         QCOMPARE(rows[1].toObject()["date"].toString(), QStringLiteral("2004-01-03"));
+
+        // Out to a calendar file and into another program folder.
+        const QString ics = f.dir() + "/h.ics";
+        QCOMPARE(cli(f, {"holidays", "export", ics}).code, 0);
+        Fixture other;
+        const Run in = cli(other, {"holidays", "import", ics, "--from", "2004", "--to", "2004"});
+        QCOMPARE(in.code, 0);
+        QVERIFY(in.out.contains("2 holidays added, 0 duplicates skipped"));
+        QCOMPARE(cli(other, {"holidays", "import", ics}).out.trimmed(),
+                 QByteArray("0 holidays added, 2 duplicates skipped"));
+        const Run bad = cli(other, {"holidays", "import", f.ctx.path("kvtmain.db")});
+        QCOMPARE(bad.code, 1);
+        QVERIFY(bad.err.contains("not an iCalendar file"));
     }
 
     void scheduleRunsTheWindowSteps() {

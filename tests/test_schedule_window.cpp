@@ -114,6 +114,18 @@ private slots:
         list->setCurrentItem(nullptr);
         w.deleteHoliday();
         QCOMPARE(f.prompter.texts(), QStringList{"Not a valid selection !!"});
+
+        w.resize(700, 500);
+        keepScreen(w, "holidays");
+
+        // A calendar file out and back in: nothing new, and the list unchanged.
+        const QString ics = f.dir() + "/h.ics";
+        w.exportCalendarFile(ics);
+        QVERIFY(QFile::exists(ics));
+        w.importCalendarFile(ics, 2004, 2004);
+        QCOMPARE(list->topLevelItemCount(), 2);
+        w.importCalendarFile(f.ctx.mainDatabasePath(), 2004, 2004);
+        QVERIFY(f.prompter.lastText().contains("not an iCalendar file"));
     }
 
     void scheduleAProject() {

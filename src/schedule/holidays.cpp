@@ -1,17 +1,23 @@
 #include "holidays.h"
 
 #include "data/sql.h"
+#include "schedule/icalendar.h"
 #include "schedule/schedulestore.h"
 #include "ui_common/relabel.h"
 #include "ui_common/widgets.h"
 
 #include <QCloseEvent>
 #include <QDateEdit>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -167,9 +173,71 @@ void holidays::deleteHoliday() {
     fillList();
 }
 
-void holidays::importCalendar() {}
+void holidays::importCalendar() {
+    const QString path =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Import Holidays"), QDir::homePath(),
+                                     QStringLiteral("iCalendar files (*.ics);;All files (*)"));
+    if (path.isEmpty())
+        return;
+    // Recurring events are expanded over the years the user picks.
+    QDialog ask(this);
+    ask.setWindowTitle(QStringLiteral("Years of Recurring Holidays"));
+    auto* from = new QSpinBox;
+    auto* to = new QSpinBox;
+    for (QSpinBox* box : {from, to})
+        box->setRange(1900, 2200);
+    from->setValue(ctx_.today().year());
+    to->setValue(ctx_.today().year() + 1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    connect(buttons, &QDialogButtonBox::accepted, &ask, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &ask, &QDialog::reject);
+    auto* form = new QFormLayout(&ask);
+    form->addRow(QStringLiteral("Fro&m year"), from);
+    form->addRow(QStringLiteral("T&o year"), to);
+    form->addRow(buttons);
+    if (ask.exec() != QDialog::Accepted)
+        return;
+    importCalendarFile(path, std::min(from->value(), to->value()), std::max(from->value(), to->value()));
+}
 
-void holidays::exportCalendar() {}
+void holidays::importCalendarFile(const QString& path, int fromYear, int toYear) {
+    CalendarImport result;
+    try {
+        result = importHolidayCalendar(connection_.cn(), path, fromYear, toYear);
+    } catch (const DbError& e) {
+        reportDatabaseError(ctx_.prompter, e.text());
+        return;
+    }
+    if (!result.ok) {
+        ctx_.prompter->inform(result.message, programTitle(), Prompter::Icon::Warning);
+        return;
+    }
+    fillList();
+    announce(this, result.message);
+}
+
+void holidays::exportCalendar() {
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export Holidays"),
+                                                      QDir::home().filePath("holidays.ics"),
+                                                      QStringLiteral("iCalendar files (*.ics)"));
+    if (!path.isEmpty())
+        exportCalendarFile(path);
+}
+
+void holidays::exportCalendarFile(const QString& path) {
+    QString error;
+    try {
+        error = exportHolidayCalendar(connection_.cn(), path);
+    } catch (const DbError& e) {
+        reportDatabaseError(ctx_.prompter, e.text());
+        return;
+    }
+    if (!error.isEmpty()) {
+        ctx_.prompter->inform(error, programTitle(), Prompter::Icon::Critical);
+        return;
+    }
+    announce(this, QStringLiteral("Holidays exported to ") + QDir::toNativeSeparators(path));
+}
 
 void holidays::closeEvent(QCloseEvent* event) {
     connection_.release();

@@ -26,6 +26,9 @@ public:
     void deleteHoliday();
     void importCalendar();
     void exportCalendar();
+    // The steps after the file (and year) choice, also reachable from tests.
+    void importCalendarFile(const QString& path, int fromYear, int toYear);
+    void exportCalendarFile(const QString& path);
 
     // The group a sign-in would record; nothing signs a user in, so it is empty.
     static QString currentUserGroup() { return {}; }
