@@ -1,6 +1,7 @@
 #include "data/sql.h"
 #include "schedule/calendar.h"
 #include "schedule/icalendar.h"
+#include "schedule/mspdi.h"
 #include "schedule/phaseschedule.h"
 #include "schedule/schedulestore.h"
 #include "schedule/xlsxexport.h"
@@ -10,6 +11,9 @@
 #include <QDomDocument>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -469,6 +473,132 @@ private slots:
         QVERIFY(!bad.ok);
         QVERIFY(bad.message.contains("not an iCalendar file"));
         QCOMPARE(f.count("trqvn_holidays"), 6);
+    }
+
+    void projectXmlExport() {
+        ProjectPlan plan;
+        plan.project = "Pay & Roll";
+        plan.company = "Acme";
+        plan.analysts = 2;
+        plan.programmers = 3;
+        plan.holidays = {jan(15), jan(26)};
+        const HolidayCalendar cal(plan.holidays);
+        plan.phases = compute_phase_schedule(default_phase_efforts(10), 2, 3, jan(2), cal);
+        std::vector<MasterActivity> master = uniformMaster(100); // 1 day each
+        master[2].percentage = 0;                                // activity 3 takes no days
+        plan.activities = compute_detailed_schedule(plan.phases, master, "2", "3", cal);
+
+        QDomDocument doc;
+        QVERIFY(doc.setContent(projectXml(plan), true));
+        const QString ns = "http://schemas.microsoft.com/project";
+        const QDomElement root = doc.documentElement();
+        QCOMPARE(root.namespaceURI(), ns);
+        auto text = [&](const QDomElement& e, const char* name) { return e.firstChildElement(name).text(); };
+        QCOMPARE(text(root, "Title"), QStringLiteral("Pay & Roll"));
+        QCOMPARE(text(root, "Company"), QStringLiteral("Acme"));
+        QCOMPARE(text(root, "StartDate"), QStringLiteral("2004-01-05T08:00:00"));
+        QCOMPARE(text(root, "MinutesPerDay"), QStringLiteral("480"));
+
+        // The holidays are non-working exceptions of the standard calendar.
+        QStringList exceptions;
+        const QDomNodeList weekDays = root.elementsByTagNameNS(ns, "WeekDay");
+        for (int i = 0; i < weekDays.size(); ++i) {
+            const QDomElement d = weekDays.item(i).toElement();
+            if (text(d, "DayType") == "0" && text(d, "DayWorking") == "0")
+                exceptions << text(d.firstChildElement("TimePeriod"), "FromDate");
+        }
+        QCOMPARE(exceptions, (QStringList{"2004-01-15T00:00:00", "2004-01-26T00:00:00"}));
+
+        QHash<QString, QDomElement> byOutline;
+        const QDomNodeList tasks = root.firstChildElement("Tasks").elementsByTagNameNS(ns, "Task");
+        for (int i = 0; i < tasks.size(); ++i)
+            byOutline[text(tasks.item(i).toElement(), "OutlineNumber")] = tasks.item(i).toElement();
+        QCOMPARE(tasks.size(), 1 + 2 + 8 + 54);
+        QCOMPARE(text(byOutline["1"], "Name"), QStringLiteral("High Level Schedule"));
+        QCOMPARE(text(byOutline["2"], "Name"), QStringLiteral("Detailed Schedule"));
+        QCOMPARE(text(byOutline["2.54"], "OutlineLevel"), QStringLiteral("2"));
+
+        // Construction: 4 PD over 3 programmers is 1 day, on Mon 12 January.
+        const QDomElement construction = byOutline["1.4"];
+        QCOMPARE(text(construction, "Name"), QStringLiteral("Construction"));
+        QCOMPARE(text(construction, "Start"), QStringLiteral("2004-01-12T08:00:00"));
+        QCOMPARE(text(construction, "Finish"), QStringLiteral("2004-01-12T17:00:00"));
+        QCOMPARE(text(construction, "Duration"), QStringLiteral("PT8H0M0S"));
+        QCOMPARE(text(construction, "Work"), QStringLiteral("PT32H0M0S"));
+        QCOMPARE(text(construction, "ConstraintType"), QStringLiteral("2"));
+        QCOMPARE(text(construction, "ConstraintDate"), QStringLiteral("2004-01-12T08:00:00"));
+
+        const QDomElement second = byOutline["2.2"];
+        QCOMPARE(text(second, "Start"), QStringLiteral("2004-01-08T08:00:00"));
+        QCOMPARE(text(second, "Finish"), QStringLiteral("2004-01-08T17:00:00"));
+        QCOMPARE(text(second, "Milestone"), QStringLiteral("0"));
+        // A task of no days is a milestone that finishes where it starts.
+        const QDomElement none = byOutline["2.3"];
+        QCOMPARE(text(none, "Milestone"), QStringLiteral("1"));
+        QCOMPARE(text(none, "Finish"), text(none, "Start"));
+        QCOMPARE(text(none, "Duration"), QStringLiteral("PT0H0M0S"));
+
+        // Activity 54 links to the tasks its predecessor cell names.
+        // Finish-to-start links as "type:uid".
+        auto links = [&](const QDomElement& task) {
+            QStringList uids;
+            for (QDomElement l = task.firstChildElement("PredecessorLink"); !l.isNull();
+                 l = l.nextSiblingElement("PredecessorLink"))
+                uids << text(l, "Type") + ":" + text(l, "PredecessorUID");
+            return uids;
+        };
+        const QString uid53 = text(byOutline["2.53"], "UID");
+        QCOMPARE(links(byOutline["2.54"]), QStringList{"1:" + uid53});
+        plan.activities[53].predecessor = "50, 53";
+        QDomDocument again;
+        QVERIFY(again.setContent(projectXml(plan), true));
+        const QDomNodeList tasks2 =
+            again.documentElement().firstChildElement("Tasks").elementsByTagNameNS(ns, "Task");
+        QCOMPARE(links(tasks2.item(tasks2.size() - 1).toElement()),
+                 (QStringList{"1:" + text(byOutline["2.50"], "UID"), "1:" + uid53}));
+
+        const QDomNodeList assignments = root.elementsByTagNameNS(ns, "Assignment");
+        QCOMPARE(assignments.size(), 52); // activities 2-53 carry resources
+        const QDomNodeList resources = root.elementsByTagNameNS(ns, "Resource");
+        QCOMPARE(text(resources.item(1).toElement(), "Name"), QStringLiteral("Programmers"));
+        QCOMPARE(text(resources.item(1).toElement(), "MaxUnits"), QStringLiteral("3.00"));
+    }
+
+    // GNOME Planner's import stylesheet, a reader no one here wrote, turns the file into a plan.
+    void projectXmlReadByPlannerStylesheet() {
+        const QString xsl = "/usr/share/planner/stylesheets/msp2planner.xsl";
+        const QString xsltproc = QStandardPaths::findExecutable("xsltproc");
+        if (xsltproc.isEmpty() || !QFile::exists(xsl))
+            QSKIP("xsltproc or the Planner stylesheet is not installed");
+        ProjectPlan plan;
+        plan.project = "Payroll";
+        plan.analysts = 2;
+        plan.programmers = 3;
+        plan.phases = compute_phase_schedule(default_phase_efforts(100), 2, 3, jan(2), {});
+        plan.activities = compute_detailed_schedule(plan.phases, uniformMaster(10), "2", "3", {});
+        QTemporaryDir dir;
+        const QString path = dir.filePath("plan.xml");
+        QCOMPARE(writeProjectXml(path, plan), QString());
+        QProcess p;
+        p.start(xsltproc, {xsl, path});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 0);
+        QDomDocument planner;
+        QVERIFY(planner.setContent(p.readAllStandardOutput()));
+        const QDomElement tasks = planner.documentElement().firstChildElement("tasks");
+        QStringList summaries;
+        int children = 0;
+        for (QDomElement t = tasks.firstChildElement("task"); !t.isNull(); t = t.nextSiblingElement("task")) {
+            summaries << t.attribute("name");
+            for (QDomElement c = t.firstChildElement("task"); !c.isNull(); c = c.nextSiblingElement("task"))
+                ++children;
+        }
+        QCOMPARE(summaries, (QStringList{"High Level Schedule", "Detailed Schedule"}));
+        QCOMPARE(children, 62);
+        QCOMPARE(planner.elementsByTagName("predecessor").size(), 53);
+        QCOMPARE(planner.elementsByTagName("resource").size(), 2);
+        QCOMPARE(planner.elementsByTagName("allocation").size(), 52);
+        QVERIFY(!p.readAll().contains("NaN"));
     }
 };
 

@@ -126,6 +126,17 @@ private slots:
         QCOMPARE(again["programmers"].toInt(), 3);
         QCOMPARE(again["phases"].toArray()[3].toObject()["effort"].toDouble(), 35.0);
         QCOMPARE(again["export"], QJsonValue());
+
+        // The Project XML file exports what the JSON shows.
+        const QString xml = f.dir() + "/plan.xml";
+        const Run plan = cli(f, {"schedule", "Pay/../roll", "--export-mspdi", xml, "--json"});
+        QCOMPARE(plan.code, 0);
+        QFile file(xml);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        QVERIFY(text.contains("<Title>Pay/../roll</Title>"));
+        QVERIFY(text.contains("<Start>2004-01-05T08:00:00</Start>"));
+        QCOMPARE(text.count("<Task>"), 65);
     }
 };
 

@@ -228,6 +228,10 @@ private slots:
         QVERIFY(QFile::exists(folder + "/Payroll.xlsx"));
         QVERIFY(!go->isVisible());
         QVERIFY(exportButton->isVisible());
+        w.exportProjectXmlTo(folder + "/Payroll.xml");
+        QFile xml(folder + "/Payroll.xml");
+        QVERIFY(xml.open(QIODevice::ReadOnly));
+        QCOMPARE(xml.readAll().count("<Task>"), 65);
 
         // Another project: a negative estimate shows 0 and gets the fixed phases only.
         tabs->setCurrentIndex(0);

@@ -27,6 +27,7 @@ int scheduleCommand(Invocation& inv) {
     const std::optional<QString> startText = takeOption(inv.args, QStringLiteral("--start"), &missing);
     const QStringList phaseArgs = takeAllOptions(inv.args, QStringLiteral("--phase"), &missing);
     const std::optional<QString> exportDir = takeOption(inv.args, QStringLiteral("--export"), &missing);
+    const std::optional<QString> mspdi = takeOption(inv.args, QStringLiteral("--export-mspdi"), &missing);
     const bool reschedule = takeFlag(inv.args, QStringLiteral("--reschedule"));
     const bool save = takeFlag(inv.args, QStringLiteral("--save"));
     takeFlag(inv.args, QStringLiteral("--json"));
@@ -86,6 +87,13 @@ int scheduleCommand(Invocation& inv) {
                 return 1;
             }
             exported = outcome.path;
+        }
+        if (mspdi) {
+            const QString error = writeProjectXml(*mspdi, session.plan(detailed));
+            if (!error.isEmpty()) {
+                inv.err << "quorva-cli schedule: " << error << Qt::endl;
+                return 1;
+            }
         }
 
         QJsonArray phases;

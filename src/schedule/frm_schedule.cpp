@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileDialog>
 #include <QFileSystemModel>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -296,7 +297,6 @@ QWidget* Schedule::buildDetailedTab() {
     cmd_exp_xml->setObjectName(QStringLiteral("cmd_exp_xml"));
     cmd_exp_xml->setToolTip(QStringLiteral("Write the schedule as a Project XML file for planning tools"));
     connect(cmd_exp_xml, &QPushButton::clicked, this, &Schedule::exportProjectXml);
-    cmd_exp_xml->setVisible(false);
 
     lvw_det_sch = makeList("lvw_det_sch",
                            {QStringLiteral("Sl. NO"), QStringLiteral("Activity"), QStringLiteral("Duration"),
@@ -531,7 +531,27 @@ void Schedule::exportSchedule() {
     hideExportControls();
 }
 
-void Schedule::exportProjectXml() {}
+void Schedule::exportProjectXml() {
+    const QString suggested =
+        QDir::home().filePath(exportBaseName(txt_prjname->text()) + QStringLiteral(".xml"));
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export to Project XML"),
+                                                      suggested, QStringLiteral("Project XML (*.xml)"));
+    if (!path.isEmpty())
+        exportProjectXmlTo(path);
+}
+
+void Schedule::exportProjectXmlTo(const QString& path) {
+    if (!session_->hasProject())
+        return;
+    QString error;
+    if (!guarded([&] { error = writeProjectXml(path, session_->plan(detailed_)); }))
+        return;
+    if (!error.isEmpty()) {
+        ctx_.prompter->inform(error, programTitle(), Prompter::Icon::Critical);
+        return;
+    }
+    announce(this, QStringLiteral("Project XML written to ") + QDir::toNativeSeparators(path));
+}
 
 void Schedule::closeEvent(QCloseEvent* event) {
     // Closing moves the focus away; that is not the user leaving a box.

@@ -46,6 +46,8 @@ public:
     QString chosenFolder() const;
     void exportSchedule();
     void exportProjectXml();
+    // The step after the save-file choice, also reachable from tests.
+    void exportProjectXmlTo(const QString& path);
 
     const ScheduleSession* session() const { return session_.get(); }
     const std::vector<ActivityRow>& detailedRows() const { return detailed_; }

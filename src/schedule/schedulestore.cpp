@@ -1,5 +1,6 @@
 #include "schedulestore.h"
 
+#include "admin/companystore.h"
 #include "admin/projectstore.h"
 #include "core/numbers.h"
 #include "data/sql.h"
@@ -274,6 +275,19 @@ std::vector<ActivityRow> ScheduleSession::detailed() const {
     } catch (const std::invalid_argument& e) {
         throw DbError(QString::fromStdString(e.what()));
     }
+}
+
+ProjectPlan ScheduleSession::plan(const std::vector<ActivityRow>& activities) const {
+    ProjectPlan p;
+    p.project = projectName_;
+    if (const std::optional<CompanyDetails> company = CompanyStore::load(db_))
+        p.company = company->name;
+    p.analysts = leadingNumber(analysts_);
+    p.programmers = leadingNumber(programmers_);
+    p.phases = phases_;
+    p.activities = activities;
+    p.holidays = QList<QDate>(holidays_.days().begin(), holidays_.days().end());
+    return p;
 }
 
 QString ScheduleSession::totalText() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calendar.h"
+#include "mspdi.h"
 #include "phaseschedule.h"
 
 #include <QDate>
@@ -80,6 +81,8 @@ public:
     void recompute();
     // The 54 activities from the current phase schedule (reads the activity table and the holidays).
     std::vector<ActivityRow> detailed() const;
+    // The schedule as a plan for Project XML, with the company name and the holidays.
+    ProjectPlan plan(const std::vector<ActivityRow>& activities) const;
 
     QString projectName() const { return projectName_; }
     QString projectId() const { return projectId_; }
