@@ -171,6 +171,8 @@ private slots:
         QTest::newRow("fraction rounding past the range") << "32767.5" << false;
         QTest::newRow("letters") << "12a" << false;
         QTest::newRow("blanks around") << " 12 " << true;
+        QTest::newRow("nan") << "nan" << false;
+        QTest::newRow("inf") << "-inf" << false;
     }
     void estimatedHoursValues() {
         QFETCH(QString, text);
@@ -271,6 +273,40 @@ private slots:
         QCOMPARE(r.id->currentText(), QString());
         QCOMPARE(r.id->count(), 3); // "Add New" and the ids as they are now
         QCOMPARE(r.name->text(), QStringLiteral("Alpha"));
+    }
+
+    // Only choosing from the list replaces typed text: a prefix of a stored id stays a new id.
+    void typedTextStaysAsTyped_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("id") << "txtprjid"
+                            << "P1";
+        QTest::newRow("type") << "cmbprjtype"
+                              << "S";
+    }
+    void typedTextStaysAsTyped() {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        Fixture f;
+        addProject(f, "P10", "Alpha");
+        Register r(f);
+        r.showActive();
+        auto* combo = r.w.findChild<QComboBox*>(field);
+        combo->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(r.focused(combo));
+        QTest::keyClicks(combo->lineEdit(), typed);
+        QTest::keyClick(combo->lineEdit(), Qt::Key_Tab);
+        QCOMPARE(combo->currentText(), typed);
+        QCOMPARE(r.name->text(), QString()); // P10 was not loaded
+    }
+
+    void namesSortWithoutRegardToCase() {
+        Fixture f;
+        addProject(f, "P1", "Zeta");
+        addProject(f, "P2", "alpha");
+        addProject(f, "P3", "Mid");
+        Register r(f);
+        QCOMPARE(test::columnTexts(r.list, 1), (QStringList{"alpha", "Mid", "Zeta"}));
     }
 
     void estimatedHoursTakesDigitsOnly() {
@@ -409,6 +445,8 @@ private slots:
             QCOMPARE(f.count("trqvn_companydetails"), 0);
             name->setText("First Ltd");
             w.save();
+            QCOMPARE(w.window()->property("quorvaAnnouncement").toString(),
+                     QStringLiteral("Company details saved"));
             name->setText("Velmora's \"Works\"");
             address->setPlainText("1 High Street\nSpringfield\n\nNorthland");
             w.save();

@@ -1,3 +1,5 @@
+#include "admin/frm_companydetails.h"
+#include "admin/mainform.h"
 #include "support/testsupport.h"
 #include "ui_common/relabel.h"
 
@@ -158,6 +160,23 @@ private slots:
         relabel_form(f.ctx, &b.window, QStringLiteral("setup"));
         QCOMPARE(a.window.windowTitle(), QStringLiteral("Admin"));
         QCOMPARE(b.window.windowTitle(), QStringLiteral("Admin"));
+    }
+
+    // Rows are written for the designed captions: an access key or tooltip added for the user
+    // changes neither which row applies nor the empty-label rule.
+    void designedTextsDecideTheRow() {
+        Fixture f;
+        const QString insert = QStringLiteral("insert into kvt_labels values (?, ?)");
+        f.exec(insert, {QStringLiteral("Project Type"), QStringLiteral("Kind")});
+        f.exec(insert, {QStringLiteral("CompanyName"), QStringLiteral("Firm")});
+        f.exec(insert, {QStringLiteral(""), QStringLiteral("Ask the office")});
+        MainForm admin(f.ctx);
+        QCOMPARE(admin.findChild<QLabel*>(QStringLiteral("lblProjectType"))->text(), QStringLiteral("Kind"));
+        QCOMPARE(admin.findChild<QLineEdit*>(QStringLiteral("txtprjname"))->toolTip(),
+                 QStringLiteral("Ask the office"));
+        Frm_CompanyDetails company(f.ctx);
+        QCOMPARE(company.findChild<QLabel*>(QStringLiteral("lblCompanyName"))->text(),
+                 QStringLiteral("Firm"));
     }
 
     void flatButtonsGetAThinBorder() {

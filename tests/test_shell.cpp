@@ -13,6 +13,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBrowser>
@@ -53,6 +55,74 @@ private slots:
         QVERIFY(!splash.timer()->isActive());
         QTest::qWait(50);
         QCOMPARE(finished.count(), 0);
+        // A new user learns which file was tried and how to make one.
+        const QString details = f.prompter.messages.last().details;
+        QVERIFY2(details.contains(QDir::toNativeSeparators(f.ctx.mainDatabasePath())), qPrintable(details));
+        QVERIFY2(details.contains(QStringLiteral("quorva-cli --data-dir ")) &&
+                     details.contains(QStringLiteral(" init")),
+                 qPrintable(details));
+    }
+
+    void childWindowsCloseWithTheirFrames() {
+        Fixture f;
+        MDI_TimeSheet w(f.ctx);
+        QVERIFY(w.load());
+        QVERIFY(test::showActive(&w));
+        w.findChild<QAction*>(QStringLiteral("mnuCompanyDetails"))->trigger();
+        QMdiSubWindow* frame = w.mdiArea()->activeSubWindow();
+        QVERIFY(frame);
+        QCOMPARE(frame->minimumSize(), frame->maximumSize()); // a fixed border
+        auto* close = w.child(QStringLiteral("Frm_CompanyDetails"))
+                          ->findChild<QPushButton*>(QStringLiteral("cmd_ccancel"));
+        close->click();
+        QTRY_VERIFY(w.mdiArea()->subWindowList().isEmpty());
+        // A window that closes itself without the button leaves no frame either.
+        w.findChild<QAction*>(QStringLiteral("mnuAdministration"))->trigger();
+        w.child(QStringLiteral("MainForm"))->close();
+        QTRY_VERIFY(w.mdiArea()->subWindowList().isEmpty());
+        // Opened twice, listed once.
+        w.findChild<QAction*>(QStringLiteral("mnuCompanyDetails"))->trigger();
+        w.findChild<QAction*>(QStringLiteral("mnuCompanyDetails"))->trigger();
+        auto* windowMenu = w.findChild<QMenu*>(QStringLiteral("mnuWindow"));
+        windowMenu->aboutToShow();
+        int listed = 0;
+        for (QAction* a : windowMenu->actions())
+            listed += a->text().contains(QStringLiteral("Company Details")) ? 1 : 0;
+        QCOMPARE(listed, 1);
+        windowMenu->findChild<QAction*>(QStringLiteral("mnuCloseAll"))->trigger();
+        QTRY_VERIFY(w.mdiArea()->subWindowList().isEmpty());
+    }
+
+    // Every window the main window opens: no two controls share an access key, and none takes a key
+    // of the menu bar.
+    void accessKeysAreUniqueInEveryWindow() {
+        Fixture f;
+        MDI_TimeSheet w(f.ctx);
+        QVERIFY(w.load());
+        QVERIFY(test::showActive(&w));
+        QSet<QChar> menuKeys;
+        for (QAction* a : w.menuBar()->actions())
+            if (a->isVisible())
+                if (const QChar k = test::accessKey(a->text()); !k.isNull())
+                    menuKeys.insert(k);
+        QVERIFY(menuKeys.contains(QLatin1Char('T')) && menuKeys.contains(QLatin1Char('H')));
+        const QStringList names = w.childNames();
+        QVERIFY(names.size() >= 4);
+        for (const QString& name : names) {
+            QWidget* child = w.showChild(name);
+            QVERIFY2(child, qPrintable(name));
+            QHash<QChar, QString> owners;
+            for (const auto& [key, owner] : test::accessKeys(child)) {
+                QVERIFY2(
+                    !menuKeys.contains(key),
+                    qPrintable(QStringLiteral("%1: %2 takes the menu bar's key %3").arg(name, owner, key)));
+                QVERIFY2(!owners.contains(key), qPrintable(QStringLiteral("%1: %2 and %3 share the key %4")
+                                                               .arg(name, owners.value(key), owner, key)));
+                owners.insert(key, owner);
+            }
+            w.mdiArea()->closeAllSubWindows();
+            QTRY_VERIFY(w.mdiArea()->subWindowList().isEmpty());
+        }
     }
 
     void statusPanelAfterActivation() {

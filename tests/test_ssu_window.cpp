@@ -4,14 +4,19 @@
 #include "support/testsupport.h"
 #include "support/widgetsupport.h"
 
+#include "core/numbers.h"
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -191,6 +196,68 @@ private slots:
         QCOMPARE(s.size->text(), QStringLiteral("1.4"));
     }
 
+    // Enter belongs to the control that has it: a drop-down chooses, a focused button presses itself.
+    void enterStaysWithItsControl() {
+        Fixture f;
+        addProject(f, "P1", "Alpha");
+        SsuWindow s(f, "Alpha");
+        s.showActive();
+        s.enter("Sales", "Order", "Input", "3", "", "");
+        for (QWidget* w : std::initializer_list<QWidget*>{s.nature, s.unit, s.module}) {
+            w->setFocus();
+            QTRY_VERIFY(test::holdsFocus(w));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        QCOMPARE(f.count("ssu_dtls"), 0);
+        QVERIFY(f.prompter.messages.isEmpty());
+        auto* saveProject = child<QPushButton>(s.w, "cmd_svprj");
+        saveProject->setFocus();
+        QTest::keyClick(saveProject, Qt::Key_Return);
+        QCOMPARE(f.count("ssu_summary"), 1); // the focused button, not the element "Save"
+        QCOMPARE(f.count("ssu_dtls"), 0);
+    }
+
+    // A weight changed and saved at once: what is stored is what the estimate gives when reopened.
+    void savedFiguresFollowTheirInputs() {
+        Fixture f;
+        addProject(f, "P1", "Alpha");
+        addElement(f, "Alpha", "M", "E1", "Input", 3, 10, 2);
+        addElement(f, "Alpha", "M", "E2", "Output", 1, 7, 0);
+        {
+            SsuWindow s(f, "Alpha");
+            s.showActive();
+            s.wtade->setFocus();
+            s.wtade->setText("0.3333");
+            s.w.saveProject();
+        }
+        QCOMPARE(f.scalar("select ssu_wtade from ssu_summary").toDouble(), 0.3333);
+        QProcess cli;
+        cli.start(qEnvironmentVariable("QUORVA_CLI"), {"--data-dir", f.dir(), "ssu", "Alpha", "--json"});
+        QVERIFY(cli.waitForFinished(60000));
+        const QJsonObject shown = QJsonDocument::fromJson(cli.readAllStandardOutput()).object();
+        QCOMPARE(f.scalar("select ssu_size from ssu_summary").toDouble(), shown.value("size").toDouble());
+        QCOMPARE(f.scalar("select frq_vn_estime from project").toDouble(),
+                 shown.value("total_effort").toDouble());
+        QCOMPARE(shown.value("weights").toObject().value("ade").toDouble(), 0.3333);
+        // Reopened, the weight shows whole and a second save changes nothing.
+        SsuWindow again(f, "Alpha");
+        QCOMPARE(again.wtade->text(), QStringLiteral("0.3333"));
+        QCOMPARE(again.size->text(), generalText(shown.value("size").toDouble()));
+    }
+
+    void typedModuleStaysAsTyped() {
+        Fixture f;
+        addElement(f, "Alpha", "Module1", "E", "Input", 1, 0, 0);
+        SsuWindow s(f, "Alpha");
+        s.showActive();
+        s.module->setFocus();
+        s.module->lineEdit()->selectAll();
+        QTest::keyClicks(s.module->lineEdit(), "Mod");
+        s.pe->setFocus();
+        QCOMPARE(s.module->currentText(), QStringLiteral("Mod"));
+    }
+
     void elementSaveChecksInOrder_data() {
         QTest::addColumn<int>("passing");
         QTest::addColumn<QString>("message");
@@ -246,7 +313,7 @@ private slots:
         QVERIFY(f.prompter.messages.isEmpty());
     }
 
-    void listShowsRoundedFiguresAndSortsByText() {
+    void listShowsRoundedFiguresAndSortsNumbersByValue() {
         Fixture f;
         addElement(f, "Alpha", "B", "Nine", "Input", 9, 0, 0);
         addElement(f, "Alpha", "A", "Ten", "Output", 10, 0, 1);
@@ -257,12 +324,18 @@ private slots:
         QCOMPARE(s.column(0), (QStringList{"1", "2", "3"}));
         QCOMPARE(s.column(7), (QStringList{"11.25", "9", "1.35"}));
         QCOMPARE(s.column(8), (QStringList{"1.69", "1.8", "0"}));
-        s.list->header()->sectionClicked(4); // NDE, compared as text: "1" < "10" < "9"
-        QCOMPARE(s.column(4), (QStringList{"1", "10", "9"}));
+        s.list->header()->sectionClicked(4); // NDE, by value: 1 < 9 < 10
+        QCOMPARE(s.column(4), (QStringList{"1", "9", "10"}));
+        QVERIFY(s.list->header()->isSortIndicatorShown());
+        QCOMPARE(s.list->header()->sortIndicatorOrder(), Qt::AscendingOrder);
         s.tabs->setCurrentIndex(0);
         s.tabs->setCurrentIndex(1); // refilled, still sorted by NDE
-        QCOMPARE(s.column(4), (QStringList{"1", "10", "9"}));
+        QCOMPARE(s.column(4), (QStringList{"1", "9", "10"}));
         QCOMPARE(s.w.sortColumn(), 4);
+        s.list->header()->sectionClicked(4); // a second click reverses
+        QCOMPARE(s.column(4), (QStringList{"10", "9", "1"}));
+        QCOMPARE(s.list->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(s.list->topLevelItem(0)->textAlignment(4) & Qt::AlignRight, int(Qt::AlignRight));
     }
 
     void editAndDeleteAnElement() {
@@ -291,7 +364,8 @@ private slots:
         f.prompter.answers = {Prompter::Answer::Yes};
         s.w.deleteElement();
         QCOMPARE(f.count("ssu_dtls"), 1);
-        QCOMPARE(s.size->text(), QStringLiteral("2.5")); // stale until the next tab switch
+        QCOMPARE(s.size->text(), QStringLiteral("1")); // the figures follow the delete at once
+        QCOMPARE(s.total->text(), QStringLiteral("20"));
         QCOMPARE(s.pe->text(), QStringLiteral("Order"));
         s.tabs->setCurrentIndex(1);
         QCOMPARE(s.list->topLevelItemCount(), 1);
@@ -377,12 +451,14 @@ private slots:
             SsuWindow s(f, "Alpha");
             s.rep->click();
             QVERIFY(!s.rep->isEnabled());
-            // A productivity typed without a unit choice is saved as typed, the total as shown.
+            // A productivity typed and saved without leaving its box: the stored total follows from it.
             child<QLineEdit>(s.w, "txt_req_prod")->setText("5");
             s.w.saveProject();
             QVERIFY(s.rep->isEnabled());
             QCOMPARE(f.scalar("select ssu_req_prod from ssu_summary").toString(), QStringLiteral("5"));
-            QCOMPARE(f.scalar("select ssu_tot_effort from ssu_summary").toString(), QStringLiteral("400"));
+            QCOMPARE(f.scalar("select ssu_tot_effort from ssu_summary").toString(), QStringLiteral("420"));
+            QCOMPARE(s.w.window()->property("quorvaAnnouncement").toString(),
+                     QStringLiteral("Project saved"));
 
             s.unit->setCurrentIndex(1);
             s.unit->activated(1);

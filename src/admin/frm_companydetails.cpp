@@ -3,6 +3,7 @@
 #include "admin/companystore.h"
 #include "data/sql.h"
 #include "ui_common/relabel.h"
+#include "ui_common/widgets.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -37,6 +38,9 @@ Frm_CompanyDetails::Frm_CompanyDetails(AppContext& ctx, QWidget* parent)
     auto* addressLabel = new QLabel(QStringLiteral("&Address"));
     addressLabel->setObjectName(QStringLiteral("lblAddress"));
     addressLabel->setBuddy(RTB_Address);
+    setDesignedText(nameLabel, QStringLiteral("CompanyName"));
+    setDesignedText(addressLabel, QStringLiteral("Address"));
+    setDesignedToolTip(txt_companyname, QString());
     auto* grid = new QGridLayout(frame);
     grid->addWidget(nameLabel, 0, 0);
     grid->addWidget(txt_companyname, 0, 1);
@@ -56,7 +60,7 @@ Frm_CompanyDetails::Frm_CompanyDetails(AppContext& ctx, QWidget* parent)
     buttons->addWidget(cmd_csave);
     buttons->addWidget(cmd_ccancel);
     connect(cmd_csave, &QPushButton::clicked, this, &Frm_CompanyDetails::save);
-    connect(cmd_ccancel, &QPushButton::clicked, this, &QWidget::close);
+    connect(cmd_ccancel, &QPushButton::clicked, this, [this] { closeWindow(this); });
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(frame, 1);
@@ -91,7 +95,9 @@ void Frm_CompanyDetails::save() {
         CompanyStore::save(connection_.cn(), {txt_companyname->text(), RTB_Address->toPlainText()});
     } catch (const DbError& e) {
         reportDatabaseError(ctx_.prompter, e.text());
+        return;
     }
+    announce(this, QStringLiteral("Company details saved"));
 }
 
 void Frm_CompanyDetails::closeEvent(QCloseEvent* event) {

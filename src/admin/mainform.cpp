@@ -109,6 +109,8 @@ void MainForm::buildUi() {
                               QStringLiteral("Start Date"),     QStringLiteral("End Date"),
                               QStringLiteral("Estimated Hours")};
     lstprj->setHeaderLabels(headers);
+    setupList(lstprj, {ColumnKind::Text, ColumnKind::Text, ColumnKind::Text, ColumnKind::Text,
+                       ColumnKind::Date, ColumnKind::Date, ColumnKind::Number});
     fitColumns(lstprj, kListWidths);
     existing->setBuddy(lstprj);
     connect(lstprj, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { clickRow(item); });
@@ -118,17 +120,16 @@ void MainForm::buildUi() {
 
     txtprjid = new QComboBox;
     txtprjid->setObjectName(QStringLiteral("txtprjid"));
-    txtprjid->setEditable(true);
-    txtprjid->setInsertPolicy(QComboBox::NoInsert);
+    makeTypedCombo(txtprjid);
     txtprjid->setToolTip(QStringLiteral("Type a new project id, or choose an existing one"));
     txtprjname = new QLineEdit;
     txtprjname->setObjectName(QStringLiteral("txtprjname"));
-    txtprjname->setMaxLength(kMaxLength);
+    // The limit holds for typing; a longer name stored by another tool still shows whole.
+    installKeyFilter(txtprjname, KeyRule::Any, kMaxLength);
     txtprjname->setToolTip(QStringLiteral("Project name"));
     cmbprjtype = new QComboBox;
     cmbprjtype->setObjectName(QStringLiteral("cmbprjtype"));
-    cmbprjtype->setEditable(true);
-    cmbprjtype->setInsertPolicy(QComboBox::NoInsert);
+    makeTypedCombo(cmbprjtype);
     cmb_tech = new QComboBox;
     cmb_tech->setObjectName(QStringLiteral("cmb_tech"));
     cmb_tech->addItem(kSsu);
@@ -154,6 +155,7 @@ void MainForm::buildUi() {
     cmdprjsave->setObjectName(QStringLiteral("cmdprjsave"));
     cmdprjsave->setToolTip(QStringLiteral("Save the project"));
     connect(cmdprjsave, &QPushButton::clicked, this, &MainForm::save);
+    setDefaultButton(this, cmdprjsave);
 
     // Leader, manager and group leader are chosen elsewhere in the suite; the lists stay hidden.
     cmbprjin = new QComboBox;
@@ -172,13 +174,28 @@ void MainForm::buildUi() {
         form->addRow(label, field);
         return label;
     };
-    addRow(QStringLiteral("Project &Id"), "lblProjectId", txtprjid);
-    addRow(QStringLiteral("Project &Name"), "lblProjectName", txtprjname);
-    addRow(QStringLiteral("Project &Type"), "lblProjectType", cmbprjtype);
-    addRow(QStringLiteral("Size Estimation&Technique"), "lblTechnique", cmb_tech);
-    addRow(QStringLiteral("Sta&rt Date"), "lblStartDate", DTPicker6);
-    addRow(QStringLiteral("En&d Date"), "lblEndDate", DTPicker7);
-    addRow(QStringLiteral("Estimated &Hours"), "lblEstimatedHours", txtest);
+    // Access keys avoid the menu bar's (File, Tools, Reports, Window, Help); the label table is
+    // written for the designed captions.
+    const struct {
+        const char* shown;
+        const char* designed;
+        const char* name;
+        QWidget* field;
+    } rows[] = {
+        {"Project &Id", "Project Id", "lblProjectId", txtprjid},
+        {"Project &Name", "Project Name", "lblProjectName", txtprjname},
+        {"Pro&ject Type", "Project Type", "lblProjectType", cmbprjtype},
+        {"Size Estimation Te&chnique", "Size EstimationTechnique", "lblTechnique", cmb_tech},
+        {"St&art Date", "Start Date", "lblStartDate", DTPicker6},
+        {"En&d Date", "End Date", "lblEndDate", DTPicker7},
+        {"Estimated H&ours", "Estimated Hours", "lblEstimatedHours", txtest},
+    };
+    for (const auto& row : rows)
+        setDesignedText(addRow(QString::fromLatin1(row.shown), row.name, row.field),
+                        QString::fromLatin1(row.designed));
+    // The design gives these controls no tooltip.
+    for (QWidget* w : std::initializer_list<QWidget*>{lstprj, txtprjid, txtprjname, cmb_tech, txtest})
+        setDesignedToolTip(w, QString());
     const std::pair<const char*, QComboBox*> hidden[] = {
         {"Project Leader", cmbprjin}, {"Project Manager", cmb_PM}, {"Group Leader", cmb_GL}};
     for (const auto& [caption, combo] : hidden) {
@@ -278,17 +295,12 @@ void MainForm::fillProjectList() {
     lstprj->clear();
     try {
         for (const ProjectHeader& p : ProjectStore::listByName(connection_.cn())) {
-            auto* item = new QTreeWidgetItem(lstprj);
-            item->setText(ColId, p.id);
-            item->setText(ColName, p.name);
-            item->setText(ColType, p.type);
-            item->setText(ColIncharge, p.incharge);
-            item->setText(ColStart, dateText(p.start));
+            QTreeWidgetItem* item = addListRow(lstprj, {p.id, p.name, p.type, p.incharge, dateText(p.start),
+                                                        dateText(p.end), estimateText(p.estimate)});
             item->setData(ColStart, Qt::UserRole, p.start);
-            item->setText(ColEnd, dateText(p.end));
             item->setData(ColEnd, Qt::UserRole, p.end);
-            item->setText(ColEstimate, estimateText(p.estimate));
         }
+        resortList(lstprj);
         fitColumns(lstprj, kListWidths);
     } catch (const DbError& e) {
         reportDatabaseError(ctx_.prompter, e.text());
@@ -469,6 +481,7 @@ void MainForm::save() {
         reportDatabaseError(ctx_.prompter, e.text());
         return;
     }
+    announce(this, QStringLiteral("Project saved"));
 
     clearIdField();
     txtprjname->clear();

@@ -5,6 +5,7 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <cmath>
 #include <limits>
 
 namespace quorva {
@@ -46,7 +47,8 @@ QVariant dateValue(const QDate& d) {
 namespace ProjectStore {
 
 QList<ProjectHeader> listByName(const QSqlDatabase& db) {
-    QSqlQuery q = runQuery(db, QStringLiteral("select * from project order by frq_vn_project_name"));
+    QSqlQuery q = runQuery(
+        db, QStringLiteral("select * from project order by lower(frq_vn_project_name), frq_vn_project_name"));
     QList<ProjectHeader> list;
     while (q.next())
         list.append(headerFrom(q));
@@ -132,7 +134,7 @@ std::optional<double> parseEstimatedHours(const QString& text) {
         return 0.0;
     bool ok = false;
     const double value = trimmed.toDouble(&ok);
-    if (!ok)
+    if (!ok || !std::isfinite(value)) // "nan" and "inf" are words, not numbers of hours
         return std::nullopt;
     const double whole = roundHalfEven(value, 0);
     if (whole < std::numeric_limits<qint16>::min() || whole > std::numeric_limits<qint16>::max())

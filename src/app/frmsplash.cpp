@@ -62,17 +62,24 @@ frmSplash::frmSplash(AppContext& ctx, QWidget* parent)
     Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer1.setInterval(2000);
     Timer1.setSingleShot(true);
+    // A coarse timer may fire up to 5% early; the delay is a promise of at least 2000 ms.
+    Timer1.setTimerType(Qt::PreciseTimer);
     connect(&Timer1, &QTimer::timeout, this, &frmSplash::onTimer);
 }
 
 bool frmSplash::load() {
     if (!connection_.openIfClosed())
         return false;
+    shown_.start();
     Timer1.start();
     return true;
 }
 
 void frmSplash::onTimer() {
+    if (const qint64 left = Timer1.interval() - shown_.elapsed(); shown_.isValid() && left > 0) {
+        QTimer::singleShot(int(left), Qt::PreciseTimer, this, &frmSplash::onTimer);
+        return;
+    }
     Timer1.stop();
     close();
     connection_.release();

@@ -3,6 +3,7 @@
 #include "core/appcontext.h"
 #include "data/connection.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
@@ -30,6 +31,7 @@ private:
     AppContext& ctx_;
     Timeconnectionclass connection_;
     QTimer Timer1;
+    QElapsedTimer shown_;
 };
 
 } // namespace quorva

@@ -2,6 +2,7 @@
 
 #include "admin/frm_companydetails.h"
 #include "admin/mainform.h"
+#include "estimation/frm_addnew_project.h"
 #include "estimation/frm_estimationdialog.h"
 #include "estimation/frm_ssu.h"
 #include "frm_about.h"
@@ -216,6 +217,7 @@ void MDI_TimeSheet::registerChildren() {
         },
         true};
     children_[QStringLiteral("frm_ssu")] = {[this] { return new frm_ssu(ctx_, choice_); }, true};
+    children_[QStringLiteral("Frm_AddNew_Project")] = {[this] { return new Frm_AddNew_Project(ctx_); }, true};
     children_[QStringLiteral("holidays")] = {[this] { return new holidays(ctx_); }, true};
     children_[QStringLiteral("Schedule")] = {[this] { return new Schedule(ctx_); }, true};
     children_[QStringLiteral("Frm_CompanyDetails")] = {[this] { return new Frm_CompanyDetails(ctx_); },
@@ -249,6 +251,10 @@ QWidget* MDI_TimeSheet::showChild(const QString& name) {
     QMdiSubWindow* sub = mdi_->addSubWindow(widget);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(windowIcon());
+    // A window that closes itself (a "Close" button, close()) takes its frame with it; a frame left
+    // behind would show as an empty window and twice in the window list.
+    connect(
+        widget, &QObject::destroyed, sub, [sub] { sub->close(); }, Qt::QueuedConnection);
     connect(widget, &QWidget::windowTitleChanged, this, [this] { updateTitle(); });
     connect(sub, &QMdiSubWindow::windowStateChanged, this, [this] { updateTitle(); });
     if (spec->maximized) {
@@ -258,6 +264,8 @@ QWidget* MDI_TimeSheet::showChild(const QString& name) {
         sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
         sub->show();
+        sub->adjustSize();
+        sub->setFixedSize(sub->size()); // a fixed border: the window cannot be resized
     }
     mdi_->setActiveSubWindow(sub);
     updateTitle();
@@ -267,6 +275,15 @@ QWidget* MDI_TimeSheet::showChild(const QString& name) {
 void MDI_TimeSheet::fillWindowMenu() {
     windowMenu_->clear();
     const QList<QMdiSubWindow*> subs = mdi_->subWindowList();
+    QAction* cascade = windowMenu_->addAction(tr("&Cascade"), mdi_, &QMdiArea::cascadeSubWindows);
+    cascade->setObjectName(QStringLiteral("mnuCascade"));
+    QAction* tile = windowMenu_->addAction(tr("&Tile"), mdi_, &QMdiArea::tileSubWindows);
+    tile->setObjectName(QStringLiteral("mnuTile"));
+    QAction* closeAll = windowMenu_->addAction(tr("C&lose All"), mdi_, &QMdiArea::closeAllSubWindows);
+    closeAll->setObjectName(QStringLiteral("mnuCloseAll"));
+    for (QAction* a : {cascade, tile, closeAll})
+        a->setEnabled(!subs.isEmpty());
+    windowMenu_->addSeparator();
     int n = 1;
     for (QMdiSubWindow* sub : subs) {
         const QString caption = sub->widget() ? sub->widget()->windowTitle() : sub->windowTitle();

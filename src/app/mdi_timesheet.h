@@ -32,6 +32,8 @@ public:
 
     QMdiArea* mdiArea() const { return mdi_; }
     EstimateChoice& estimateChoice() { return choice_; }
+    // The objectNames of every child window the commands can open.
+    QStringList childNames() const { return children_.keys(); }
     // The open child window with this objectName, if any.
     QWidget* child(const QString& name) const;
     // Shows the child of that name: brings it to the front when open, else creates it (when it exists).

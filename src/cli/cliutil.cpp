@@ -76,11 +76,13 @@ std::optional<QDate> parseIsoDate(const QString& text) {
     return d;
 }
 
-void StreamPrompter::inform(const QString& text, const QString& title, Icon) {
+void StreamPrompter::inform(const QString& text, const QString& title, Icon, const QString& details) {
     // The connection holder has already written a failed open to stderr, with its reason.
     if (text == Timeconnectionclass::failedOpenMessage())
         return;
     err_ << title << ": " << text << Qt::endl;
+    if (!details.isEmpty())
+        err_ << details << Qt::endl;
 }
 
 Prompter::Answer StreamPrompter::ask(const QString& text, const QString& title, Buttons, Icon) {

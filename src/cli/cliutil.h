@@ -55,7 +55,7 @@ std::optional<QDate> parseIsoDate(const QString& text);
 class StreamPrompter : public Prompter {
 public:
     explicit StreamPrompter(QTextStream& err) : err_(err) {}
-    void inform(const QString& text, const QString& title, Icon) override;
+    void inform(const QString& text, const QString& title, Icon, const QString& details = {}) override;
     Answer ask(const QString& text, const QString& title, Buttons, Icon) override;
     // The answer the next questions get (No when unset).
     std::optional<Answer> scripted;

@@ -11,6 +11,7 @@ namespace quorva::cli {
 int initCommand(Invocation& inv);
 int projectsCommand(Invocation& inv);
 int ssuCommand(Invocation& inv);
+int copyCommand(Invocation& inv);
 int holidaysCommand(Invocation& inv);
 int scheduleCommand(Invocation& inv);
 int helpCommand(Invocation& inv);
@@ -26,6 +27,10 @@ const QList<Command>& commandTable() {
          "  ssu NAME [--save] --json the SSU estimate of project NAME as its window shows it;\n"
          "                           --save then stores it as \"Save Project\" does\n",
          ssuCommand},
+        {"copy",
+         "  copy --from EXISTING --to NEW\n"
+         "                           give project NEW (without an estimate) the estimate of EXISTING\n",
+         copyCommand},
         {"holidays",
          "  holidays [--json]        the holidays in table order\n"
          "  holidays add DATE        add a holiday (YYYY-MM-DD)\n"

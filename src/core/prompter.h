@@ -14,7 +14,9 @@ public:
     enum class Answer { Ok, Cancel, Yes, No };
 
     virtual ~Prompter() = default;
-    virtual void inform(const QString& text, const QString& title, Icon icon) = 0;
+    // `details` is shown under the message in smaller type (where a file is, what to do next).
+    virtual void inform(const QString& text, const QString& title, Icon icon,
+                        const QString& details = {}) = 0;
     virtual Answer ask(const QString& text, const QString& title, Buttons buttons, Icon icon) = 0;
 };
 

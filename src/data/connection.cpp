@@ -3,6 +3,7 @@
 #include "sql.h"
 
 #include <QAtomicInt>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
@@ -85,6 +86,19 @@ QString ConnectionHolder::reopen() {
     return {};
 }
 
+namespace {
+
+// What a new user with an empty folder needs to know.
+QString createHint(const AppContext& ctx) {
+    QString dir = QDir::toNativeSeparators(ctx.programDir);
+    if (dir.contains(QLatin1Char(' ')))
+        dir = QLatin1Char('"') + dir + QLatin1Char('"');
+    return QStringLiteral("To create new databases here, run: quorva-cli --data-dir ") + dir +
+           QStringLiteral(" init");
+}
+
+} // namespace
+
 Timeconnectionclass::Timeconnectionclass(AppContext& ctx)
     : ConnectionHolder(ctx, ctx.mainDatabasePath(), QStringLiteral("kvtmain")) {}
 
@@ -98,10 +112,13 @@ bool Timeconnectionclass::Conopen() {
     if (problem.isEmpty())
         return true;
     const QString message = failedOpenMessage();
-    std::fprintf(stderr, "%s (%s)\n", qPrintable(message), qPrintable(problem));
+    const QString hint = createHint(context());
+    std::fprintf(stderr, "%s (%s)\n%s\n", qPrintable(message), qPrintable(problem), qPrintable(hint));
     std::fflush(stderr);
     if (AppContext& ctx = context(); ctx.prompter)
-        ctx.prompter->inform(message, QStringLiteral("Information"), Prompter::Icon::Information);
+        ctx.prompter->inform(message, QStringLiteral("Information"), Prompter::Icon::Information,
+                             QDir::toNativeSeparators(ctx.mainDatabasePath()) + QStringLiteral(": ") +
+                                 problem + QStringLiteral("\n\n") + hint);
     if (context().endProgram)
         context().endProgram(1);
     return false;

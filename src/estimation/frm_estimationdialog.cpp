@@ -33,6 +33,7 @@ Frm_estimationdialog::Frm_estimationdialog(AppContext& ctx, EstimateChoice& choi
 
     Frame2 = new QGroupBox(QStringLiteral("E&xisting Estimates"));
     Frame2->setObjectName(QStringLiteral("Frame2"));
+    setDesignedText(Frame2, QStringLiteral("Existing Estimates"));
     List1 = new QListWidget;
     List1->setObjectName(QStringLiteral("List1"));
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -62,7 +63,8 @@ Frm_estimationdialog::Frm_estimationdialog(AppContext& ctx, EstimateChoice& choi
     connect(newopt, &QRadioButton::toggled, Frame2, [this](bool copy) { Frame2->setEnabled(!copy); });
     connect(cmdok, &QPushButton::clicked, this, &Frm_estimationdialog::ok);
     connect(cmdcancel, &QPushButton::clicked, this, [this] { closeWindow(this); });
-    connect(List1, &QListWidget::itemDoubleClicked, this, &Frm_estimationdialog::ok);
+    // A double-click or Enter on a project opens it, as "OK" does.
+    connect(List1, &QListWidget::itemActivated, this, &Frm_estimationdialog::ok);
 
     connection_.openIfClosed();
     flatten_buttons(this);

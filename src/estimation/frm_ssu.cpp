@@ -27,11 +27,12 @@ const int kSummaryTab = 0;
 const int kListTab = 1;
 const QList<int> kListWidths{1440, 2440, 1440, 1440, 1440, 1440, 1440, 1440, 1440};
 
-QLineEdit* makeBox(const char* name, int maxLength, const QString& tip) {
+// `maxTyped` limits typing only: a longer figure the program puts into the box shows and saves whole.
+QLineEdit* makeBox(const char* name, int maxTyped, const QString& tip, KeyRule rule = KeyRule::Any) {
     auto* box = new QLineEdit;
     box->setObjectName(QString::fromLatin1(name));
-    if (maxLength > 0)
-        box->setMaxLength(maxLength);
+    if (maxTyped > 0 || rule != KeyRule::Any)
+        installKeyFilter(box, rule, maxTyped);
     box->setToolTip(tip);
     return box;
 }
@@ -74,8 +75,8 @@ void frm_ssu::buildUi() {
         box->setMaximumWidth(90);
         selectTrimmedOnFocus(box);
     }
-    onFocusOut(txt_wtade, this, [this] { leaveWeightBox(txt_wtade, kDefaultWeightAde, weightAde_); });
-    onFocusOut(txt_wtcde, this, [this] { leaveWeightBox(txt_wtcde, kDefaultWeightCde, weightCde_); });
+    onFocusOut(txt_wtade, this, [this] { leaveWeightBox(txt_wtade, kDefaultWeightAde); });
+    onFocusOut(txt_wtcde, this, [this] { leaveWeightBox(txt_wtcde, kDefaultWeightCde); });
 
     auto* header = new QHBoxLayout;
     header->addWidget(makeLabel(QStringLiteral("Project Name"), "lblProjectName", txt_prjname));
@@ -100,16 +101,15 @@ void frm_ssu::buildUi() {
     lv_pelist->setRootIsDecorated(false);
     lv_pelist->setAllColumnsShowFocus(true);
     lv_pelist->setAlternatingRowColors(true);
-    lv_pelist->setUniformRowHeights(true);
+    setupList(lv_pelist,
+              {ColumnKind::Number, ColumnKind::Text, ColumnKind::Text, ColumnKind::Text, ColumnKind::Number,
+               ColumnKind::Number, ColumnKind::Number, ColumnKind::Number, ColumnKind::Number});
     lv_pelist->setToolTip(QStringLiteral("Double-click an element to edit it; click a heading to sort"));
     lv_pelist->setHeaderLabels({QStringLiteral("S.No"), QStringLiteral("Module"), QStringLiteral("PE Name"),
                                 QStringLiteral("PE Nature"), QStringLiteral("NDE"), QStringLiteral("ADE"),
                                 QStringLiteral("CDE"), QStringLiteral("Normalized DE"),
                                 QStringLiteral("SSU")});
     fitColumns(lv_pelist, kListWidths);
-    lv_pelist->header()->setSectionsClickable(true);
-    lv_pelist->header()->setSortIndicatorShown(false);
-    connect(lv_pelist->header(), &QHeaderView::sectionClicked, this, &frm_ssu::sortByColumn);
     connect(lv_pelist, &QTreeWidget::itemDoubleClicked, this, [this] { editSelectedElement(); });
     auto* listPage = new QWidget;
     auto* listLayout = new QVBoxLayout(listPage);
@@ -154,8 +154,7 @@ QWidget* frm_ssu::buildEntryFrame() {
     Frame4->setObjectName(QStringLiteral("Frame4"));
     cmb_module = new QComboBox;
     cmb_module->setObjectName(QStringLiteral("cmb_module"));
-    cmb_module->setEditable(true);
-    cmb_module->setInsertPolicy(QComboBox::NoInsert);
+    makeTypedCombo(cmb_module);
     cmb_module->setToolTip(QStringLiteral("Type a module name or choose one of the project's modules"));
     txt_pe = makeBox("txt_pe", 50, QStringLiteral("Name of the process element"));
     cmb_pe_nature = new QComboBox;
@@ -163,11 +162,13 @@ QWidget* frm_ssu::buildEntryFrame() {
     cmb_pe_nature->addItems(
         {QStringLiteral("Associated"), QStringLiteral("Input"), QStringLiteral("Output")});
     cmb_pe_nature->setToolTip(QStringLiteral("Nature of the process element"));
-    txt_nde = makeBox("txt_nde", 3, QStringLiteral("Count of numeric data elements (0 to 999)"));
-    txt_ade = makeBox("txt_ade", 3, QStringLiteral("Count of alphanumeric data elements (0 to 999)"));
-    txt_cde = makeBox("txt_cde", 3, QStringLiteral("Count of control data elements (0 to 999)"));
+    txt_nde =
+        makeBox("txt_nde", 3, QStringLiteral("Count of numeric data elements (0 to 999)"), KeyRule::Digits);
+    txt_ade = makeBox("txt_ade", 3, QStringLiteral("Count of alphanumeric data elements (0 to 999)"),
+                      KeyRule::Digits);
+    txt_cde =
+        makeBox("txt_cde", 3, QStringLiteral("Count of control data elements (0 to 999)"), KeyRule::Digits);
     for (QLineEdit* box : {txt_nde, txt_ade, txt_cde}) {
-        installKeyFilter(box, KeyRule::Digits);
         selectTrimmedOnFocus(box);
         box->setMaximumWidth(80);
     }
@@ -192,7 +193,7 @@ QWidget* frm_ssu::buildEntryFrame() {
     counts->setObjectName(QStringLiteral("Frame5"));
     auto* countGrid = new QGridLayout(counts);
     countGrid->addWidget(makeLabel(QStringLiteral("N&umeric"), "lblNde", txt_nde), 0, 0);
-    countGrid->addWidget(makeLabel(QStringLiteral("Alp&hanumeric"), "lblAde", txt_ade), 0, 1);
+    countGrid->addWidget(makeLabel(QStringLiteral("Al&phanumeric"), "lblAde", txt_ade), 0, 1);
     countGrid->addWidget(makeLabel(QStringLiteral("C&ontrol"), "lblCde", txt_cde), 0, 2);
     countGrid->addWidget(txt_nde, 1, 0);
     countGrid->addWidget(txt_ade, 1, 1);
@@ -230,7 +231,8 @@ QWidget* frm_ssu::buildSummaryFrame() {
     auto* grid = new QGridLayout;
     grid->addWidget(makeLabel(QStringLiteral("Total Size in SSU"), "lblSize", txt_size), 0, 0);
     grid->addWidget(txt_size, 0, 1, 1, 2);
-    grid->addWidget(makeLabel(QStringLiteral("Estimation &Time Unit"), "lblTimeUnit", cmb_time_unit), 1, 0);
+    // No access key: every letter of this caption belongs to another control or to the menu bar.
+    grid->addWidget(makeLabel(QStringLiteral("Estimation Time Unit"), "lblTimeUnit", cmb_time_unit), 1, 0);
     grid->addWidget(cmb_time_unit, 1, 1, 1, 2);
     grid->addWidget(makeLabel(QStringLiteral("Phase"), "lblPhase"), 2, 0);
     grid->addWidget(makeLabel(QStringLiteral("Productivity"), "lblProductivity"), 2, 1);
@@ -238,10 +240,11 @@ QWidget* frm_ssu::buildSummaryFrame() {
     for (int i = 0; i < 4; ++i) {
         labelBoxes[i] = makeBox(labelNames[i], 25, QStringLiteral("Name of the phase"));
         productivityBoxes[i] =
-            makeBox(prodNames[i], 6, QStringLiteral("Productivity of the phase in the time unit"));
+            makeBox(prodNames[i], 6, QStringLiteral("Productivity of the phase in the time unit"),
+                    KeyRule::DigitsAndOnePoint);
+        onFocusOut(productivityBoxes[i], this, [this] { effortStep(); });
         effortBoxes[i] = makeBox(effortNames[i], 0, QStringLiteral("Effort of the phase"));
         effortBoxes[i]->setEnabled(false);
-        installKeyFilter(productivityBoxes[i], KeyRule::DigitsAndOnePoint);
         if (i < 3) // the testing productivity keeps the caret where the user clicks
             selectTrimmedOnFocus(productivityBoxes[i]);
         grid->addWidget(labelBoxes[i], 3 + i, 0);
@@ -251,8 +254,8 @@ QWidget* frm_ssu::buildSummaryFrame() {
     txt_totpd = makeBox("txt_totpd", 0, QStringLiteral("Total effort of the four phases"));
     txt_totpd->setEnabled(false);
     Label6 = makeLabel(QStringLiteral("Total Effort in Person Days"), "Label6", txt_totpd);
-    TxtPdFp = makeBox("TxtPdFp", 6, QStringLiteral("Effort of one function point in the time unit"));
-    installKeyFilter(TxtPdFp, KeyRule::DigitsAndOnePoint);
+    TxtPdFp = makeBox("TxtPdFp", 6, QStringLiteral("Effort of one function point in the time unit"),
+                      KeyRule::DigitsAndOnePoint);
     selectTrimmedOnFocus(TxtPdFp);
     onFocusOut(TxtPdFp, this, [this] { effortStep(); });
     LblPdFp = makeLabel(QStringLiteral("Person Days per Function Point"), "LblPdFp", TxtPdFp);
@@ -270,12 +273,12 @@ QWidget* frm_ssu::buildSummaryFrame() {
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(2, 1);
 
-    cmd_svprj = new QPushButton(QStringLiteral("Save &Project"));
+    cmd_svprj = new QPushButton(QStringLiteral("Save Pro&ject"));
     cmd_svprj->setObjectName(QStringLiteral("cmd_svprj"));
     cmd_svprj->setToolTip(QStringLiteral("Save the summary and the project's estimate"));
     cmd_cancel = new QPushButton(QStringLiteral("&Close Project"));
     cmd_cancel->setObjectName(QStringLiteral("cmd_cancel"));
-    cmd_rep = new QPushButton(QStringLiteral("P&rint Report"));
+    cmd_rep = new QPushButton(QStringLiteral("Pr&int Report"));
     cmd_rep->setObjectName(QStringLiteral("cmd_rep"));
     cmd_rep->setToolTip(QStringLiteral("Save Project to print Report"));
     connect(cmd_svprj, &QPushButton::clicked, this, &frm_ssu::saveProject);
@@ -316,10 +319,23 @@ void frm_ssu::refreshModules() {
         cmb_module->setCurrentIndex(0);
 }
 
-void frm_ssu::leaveWeightBox(QLineEdit* box, double fallback, double& weight) {
+void frm_ssu::leaveWeightBox(QLineEdit* box, double fallback) {
     if (isBlank(box->text()))
         box->setText(generalText(fallback));
-    weight = leadingNumber(box->text());
+    recomputeFigures();
+}
+
+bool frm_ssu::recomputeFigures() {
+    SsuSheet sheet = readSheet();
+    try {
+        std::tie(weightAde_, weightCde_) =
+            recomputeSheet(sheet, SsuStore::sizeElements(connection_.cn(), project_));
+    } catch (const DbError& e) {
+        reportDatabaseError(ctx_.prompter, e.text());
+        return false;
+    }
+    showSheet(sheet);
+    return true;
 }
 
 SsuSheet frm_ssu::readSheet() const {
@@ -413,6 +429,7 @@ void frm_ssu::saveElement() {
     txt_nde->clear();
     txt_ade->clear();
     txt_cde->clear();
+    announce(this, QStringLiteral("Element saved"));
 }
 
 void frm_ssu::deleteElement() {
@@ -423,15 +440,18 @@ void frm_ssu::deleteElement() {
     const auto answer =
         ctx_.prompter->ask(QStringLiteral("Do you really wish to delete ") + module + QStringLiteral(" - ") +
                                name + QStringLiteral(" - ") + nature + QStringLiteral(" ?"),
-                           programTitle(), Prompter::Buttons::YesNo, Prompter::Icon::Question);
+                           programTitle(), Prompter::Buttons::DeleteYesNo, Prompter::Icon::Question);
     if (answer != Prompter::Answer::Yes)
         return;
     try {
         SsuStore::deleteElement(connection_.cn(), project_, module, name, nature);
     } catch (const DbError& e) {
         reportDatabaseError(ctx_.prompter, e.text());
+        return;
     }
-    // The size and the list catch up at the next tab switch or save.
+    // The size and efforts follow at once, so no figure on screen describes the deleted element.
+    if (recomputeFigures())
+        announce(this, QStringLiteral("Element deleted"));
 }
 
 void frm_ssu::fillElementList() {
@@ -445,7 +465,6 @@ void frm_ssu::fillElementList() {
     }
     int sno = 1;
     for (const SsuElement& e : elements) {
-        auto* item = new QTreeWidgetItem(lv_pelist);
         const double normalized = listNormalized(e, weightAde_, weightCde_);
         const QStringList texts{QString::number(sno++),
                                 e.module,
@@ -456,17 +475,18 @@ void frm_ssu::fillElementList() {
                                 generalText(numberOf(e.cde)),
                                 generalText(normalized),
                                 generalText(listSsu(e, normalized))};
-        for (int c = 0; c < texts.size(); ++c)
-            item->setText(c, texts[c]);
+        addListRow(lv_pelist, texts);
     }
-    if (sortColumn_ >= 0)
-        lv_pelist->sortItems(sortColumn_, Qt::AscendingOrder);
+    resortList(lv_pelist);
     fitColumns(lv_pelist, kListWidths);
 }
 
 void frm_ssu::sortByColumn(int column) {
-    sortColumn_ = column;
-    lv_pelist->sortItems(column, Qt::AscendingOrder);
+    sortListBy(lv_pelist, column);
+}
+
+int frm_ssu::sortColumn() const {
+    return lv_pelist->header()->isSortIndicatorShown() ? lv_pelist->header()->sortIndicatorSection() : -1;
 }
 
 void frm_ssu::editSelectedElement() {
@@ -508,6 +528,9 @@ void frm_ssu::saveProject() {
         // Equivalent function points need this figure; leaving the box would restore its default.
         !requireFilled(TxtPdFp, LblPdFp->text() + QStringLiteral(" is blank")))
         return;
+    // What is stored must follow from the boxes as they stand, even when no box was left since an edit.
+    if (!recomputeFigures())
+        return;
     const SsuSheet sheet = readSheet();
     try {
         BusyCursor busy;
@@ -517,6 +540,7 @@ void frm_ssu::saveProject() {
         return;
     }
     cmd_rep->setEnabled(true);
+    announce(this, QStringLiteral("Project saved"));
 }
 
 void frm_ssu::printReport() {

@@ -28,7 +28,8 @@ public:
     QString projectName() const { return project_; }
     double weightAde() const { return weightAde_; }
     double weightCde() const { return weightCde_; }
-    int sortColumn() const { return sortColumn_; }
+    // The column the element list is sorted by, -1 while it keeps its filled order.
+    int sortColumn() const;
 
     // User operations, also reachable from tests.
     void saveElement();
@@ -54,7 +55,9 @@ private:
     QWidget* buildSummaryFrame();
     void tabStep(int index);
     void refreshModules();
-    void leaveWeightBox(QLineEdit* box, double fallback, double& weight);
+    void leaveWeightBox(QLineEdit* box, double fallback);
+    // Size and efforts from the boxes as they stand; false after a database error.
+    bool recomputeFigures();
     SsuSheet readSheet() const;
     void showSheet(const SsuSheet& sheet);
     void selectTimeUnit(const QString& entry);
@@ -65,7 +68,6 @@ private:
     QString project_;
     double weightAde_ = kDefaultWeightAde;
     double weightCde_ = kDefaultWeightCde;
-    int sortColumn_ = -1;
 
     QLineEdit* txt_prjname = nullptr;
     QLineEdit* txt_wtade = nullptr;

@@ -131,6 +131,14 @@ void effortStep(SsuSheet& sheet) {
     sheet.equivalentFp = perFp == 0 ? QString() : numberText(roundHalfEven(total / perFp, 2));
 }
 
+std::pair<double, double> recomputeSheet(SsuSheet& sheet, const QList<SsuElement>& elements) {
+    const double weightAde = isBlank(sheet.weightAde) ? kDefaultWeightAde : leadingNumber(sheet.weightAde);
+    const double weightCde = isBlank(sheet.weightCde) ? kDefaultWeightCde : leadingNumber(sheet.weightCde);
+    sheet.size = numberText(computeSize(elements, weightAde, weightCde));
+    effortStep(sheet);
+    return {weightAde, weightCde};
+}
+
 SsuSheet loadSheet(const std::optional<SsuSummary>& saved, const QList<SsuElement>& elements,
                    std::pair<double, double>* weights) {
     SsuSheet sheet;

@@ -80,6 +80,10 @@ std::pair<double, double> summaryRefresh(SsuSheet& sheet, const std::optional<Ss
 // points. A division by zero leaves that figure empty and counts it as nothing.
 void effortStep(SsuSheet& sheet);
 
+// Size and efforts from what the sheet shows: the size from the elements with the sheet's weights
+// (a blank weight counts as its default), then the effort step. Returns the weights it used.
+std::pair<double, double> recomputeSheet(SsuSheet& sheet, const QList<SsuElement>& elements);
+
 // A headless load of the SSU window: one refresh, then "PH per SSU" when no unit was restored.
 SsuSheet loadSheet(const std::optional<SsuSummary>& saved, const QList<SsuElement>& elements,
                    std::pair<double, double>* weights = nullptr);

@@ -37,8 +37,10 @@ QStringList modules(const QSqlDatabase& db, const QString& project) {
 }
 
 QList<SsuElement> listElements(const QSqlDatabase& db, const QString& project) {
-    return elements(db, QStringLiteral("select * from ssu_dtls where ssu_prjname = ? order by ssu_module"),
-                    project);
+    return elements(
+        db,
+        QStringLiteral("select * from ssu_dtls where ssu_prjname = ? order by lower(ssu_module), ssu_module"),
+        project);
 }
 
 QList<SsuElement> sizeElements(const QSqlDatabase& db, const QString& project) {

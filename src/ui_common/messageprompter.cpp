@@ -25,8 +25,11 @@ QMessageBox::Icon toIcon(Prompter::Icon icon) {
 
 } // namespace
 
-void MessageBoxPrompter::inform(const QString& text, const QString& title, Icon icon) {
+void MessageBoxPrompter::inform(const QString& text, const QString& title, Icon icon,
+                                const QString& details) {
     QMessageBox box(toIcon(icon), title, text, QMessageBox::Ok, QApplication::activeWindow());
+    if (!details.isEmpty())
+        box.setInformativeText(details);
     box.exec();
 }
 

@@ -10,7 +10,7 @@ namespace quorva {
 // The application's prompter: real message boxes over the active window.
 class MessageBoxPrompter : public Prompter {
 public:
-    void inform(const QString& text, const QString& title, Icon icon) override;
+    void inform(const QString& text, const QString& title, Icon icon, const QString& details = {}) override;
     Answer ask(const QString& text, const QString& title, Buttons buttons, Icon icon) override;
 };
 

@@ -60,6 +60,20 @@ bool isPartOfAnotherControl(const QWidget* w, const QWidget* window) {
     return false;
 }
 
+const char* const kDesignedText = "quorvaDesignedText";
+const char* const kDesignedToolTip = "quorvaDesignedToolTip";
+const char* const kDesignedTabs = "quorvaDesignedTabs";
+
+QString designedText(const QObject* control, const QString& shown) {
+    const QVariant v = control->property(kDesignedText);
+    return v.isValid() ? v.toString() : shown;
+}
+
+QString designedToolTip(const QWidget* control) {
+    const QVariant v = control->property(kDesignedToolTip);
+    return v.isValid() ? v.toString() : control->toolTip();
+}
+
 class Relabeller {
 public:
     explicit Relabeller(const QSqlDatabase& db) : db_(db) {}
@@ -71,7 +85,7 @@ public:
 
     void menu(QMenu* menu) {
         for (QAction* action : menu->actions()) {
-            replace(action->text(), [action](const QString& t) { action->setText(t); });
+            replace(designedText(action, action->text()), [action](const QString& t) { action->setText(t); });
             if (QMenu* sub = action->menu())
                 this->menu(sub);
         }
@@ -102,7 +116,7 @@ void relabel_form(AppContext& ctx, QWidget* window, const QString& key) {
         Relabeller r(holder.cn());
         if (auto* mainWindow = qobject_cast<QMainWindow*>(window); mainWindow && mainWindow->menuBar()) {
             for (QAction* top : mainWindow->menuBar()->actions()) {
-                r.replace(top->text(), [top](const QString& t) { top->setText(t); });
+                r.replace(designedText(top, top->text()), [top](const QString& t) { top->setText(t); });
                 if (QMenu* sub = top->menu())
                     r.menu(sub);
             }
@@ -111,17 +125,22 @@ void relabel_form(AppContext& ctx, QWidget* window, const QString& key) {
             if (isPartOfAnotherControl(w, window))
                 continue;
             if (auto* label = qobject_cast<QLabel*>(w)) {
-                r.replace(label->text(), [label](const QString& t) { label->setText(t); });
+                r.replace(designedText(label, label->text()),
+                          [label](const QString& t) { label->setText(t); });
             } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
-                r.replace(group->title(), [group](const QString& t) { group->setTitle(t); });
+                r.replace(designedText(group, group->title()),
+                          [group](const QString& t) { group->setTitle(t); });
             } else if (auto* button = qobject_cast<QPushButton*>(w)) {
-                r.replace(button->text(), [button](const QString& t) { button->setText(t); });
+                r.replace(designedText(button, button->text()),
+                          [button](const QString& t) { button->setText(t); });
             } else if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
                        qobject_cast<QTreeView*>(w) || qobject_cast<QTableView*>(w)) {
-                r.replace(w->toolTip(), [w](const QString& t) { w->setToolTip(t); });
+                r.replace(designedToolTip(w), [w](const QString& t) { w->setToolTip(t); });
             } else if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
+                const QStringList designed = tabs->property(kDesignedTabs).toStringList();
                 for (int i = 0; i < tabs->count(); ++i)
-                    r.replace(tabs->tabText(i), [tabs, i](const QString& t) { tabs->setTabText(i, t); });
+                    r.replace(i < designed.size() ? designed.at(i) : tabs->tabText(i),
+                              [tabs, i](const QString& t) { tabs->setTabText(i, t); });
             }
         }
         r.replace(window->windowTitle(), [window](const QString& t) { window->setWindowTitle(t); });
@@ -129,6 +148,18 @@ void relabel_form(AppContext& ctx, QWidget* window, const QString& key) {
         if (ctx.prompter)
             ctx.prompter->inform(e.text(), programTitle(), Prompter::Icon::None);
     }
+}
+
+void setDesignedText(QObject* control, const QString& designed) {
+    control->setProperty(kDesignedText, designed);
+}
+
+void setDesignedToolTip(QWidget* control, const QString& designed) {
+    control->setProperty(kDesignedToolTip, designed);
+}
+
+void setDesignedTabTexts(QWidget* tabs, const QStringList& designed) {
+    tabs->setProperty(kDesignedTabs, designed);
 }
 
 void flatten_button(QPushButton* button) {

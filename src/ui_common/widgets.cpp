@@ -1,24 +1,24 @@
 #include "widgets.h"
 
+#include "core/numbers.h"
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCollator>
-#include <QDateTimeEdit>
-#include <QHeaderView>
-#include <QMainWindow>
-#include <QStatusBar>
-#include <QToolButton>
-#include "core/numbers.h"
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace quorva {
@@ -57,6 +57,8 @@ protected:
         const bool full = maxTyped_ > 0 && edit_->text().size() - edit_->selectedText().size() >= maxTyped_;
         if (full)
             return true;
+        if (rule_ == KeyRule::Any)
+            return false;
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
             return false;
         if (rule_ == KeyRule::DigitsAndOnePoint && c == QLatin1Char('.') && !edit_->text().contains(c))
@@ -77,8 +79,17 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == widget_ && event->type() == type_)
+        if (watched == widget_ && event->type() == type_ && !windowClosing())
             handler_();
+        return false;
+    }
+
+    // A window that closes (or is destroyed) takes the focus away from its boxes; that is no user
+    // leaving a box, and the window's state may already be gone.
+    bool windowClosing() const {
+        for (const QWidget* w = widget_; w; w = w->parentWidget())
+            if ((w->isWindow() || qobject_cast<const QMdiSubWindow*>(w)) && w->isHidden())
+                return true;
         return false;
     }
 
@@ -259,15 +270,35 @@ void setupList(QTreeWidget* list, const QList<ColumnKind>& kinds) {
     for (int c = 0; c < kinds.size() && c < list->columnCount(); ++c)
         if (kinds.at(c) == ColumnKind::Number)
             headerItem->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-    QObject::connect(header, &QHeaderView::sectionClicked, list, [list, header](int column) {
-        // The first click on a column sorts it ascending, a second click on it reverses.
-        Qt::SortOrder order = Qt::AscendingOrder;
-        if (header->isSortIndicatorShown() && header->sortIndicatorSection() == column)
-            order = header->sortIndicatorOrder() == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
-        header->setSortIndicatorShown(true);
-        header->setSortIndicator(column, order);
-        list->sortItems(column, order);
-    });
+    QObject::connect(header, &QHeaderView::sectionClicked, list,
+                     [list](int column) { sortListBy(list, column); });
+}
+
+// The header flips its own indicator on a click before it reports the click, so the list keeps
+// its sort state itself.
+const char* const kSortColumn = "quorvaSortColumn";
+const char* const kSortOrder = "quorvaSortOrder";
+
+void sortListBy(QTreeWidget* list, int column) {
+    Qt::SortOrder order = Qt::AscendingOrder;
+    const QVariant current = list->property(kSortColumn);
+    if (current.isValid() && current.toInt() == column)
+        order = Qt::SortOrder(list->property(kSortOrder).toInt()) == Qt::AscendingOrder ? Qt::DescendingOrder
+                                                                                        : Qt::AscendingOrder;
+    list->setProperty(kSortColumn, column);
+    list->setProperty(kSortOrder, int(order));
+    list->header()->setSortIndicatorShown(true);
+    list->header()->setSortIndicator(column, order);
+    list->sortItems(column, order);
+}
+
+void resortList(QTreeWidget* list) {
+    const QVariant column = list->property(kSortColumn);
+    if (!column.isValid())
+        return;
+    const auto order = Qt::SortOrder(list->property(kSortOrder).toInt());
+    list->header()->setSortIndicator(column.toInt(), order);
+    list->sortItems(column.toInt(), order);
 }
 
 QTreeWidgetItem* addListRow(QTreeWidget* list, const QStringList& texts) {
@@ -304,11 +335,59 @@ int twipsToPixels(int twips) {
     return int(twips * dpi / 1440.0 + 0.5);
 }
 
-void fitColumns(QTreeWidget* list, const QList<int>& twips) {
-    for (int c = 0; c < twips.size() && c < list->columnCount(); ++c) {
+namespace {
+
+const char* const kDesignedWidths = "quorvaDesignedWidths";
+
+// Columns get their designed widths where the list has room; where it has not, the designed extra
+// gives way first, so a horizontal bar shows only when the texts themselves do not fit.
+void layOutColumns(QTreeWidget* list) {
+    const QVariantList twips = list->property(kDesignedWidths).toList();
+    const int n = std::min(int(twips.size()), list->columnCount());
+    QList<int> needed, designed;
+    int neededSum = 0, designedSum = 0;
+    for (int c = 0; c < n; ++c) {
         list->resizeColumnToContents(c);
-        list->setColumnWidth(c, std::max(twipsToPixels(twips[c]), list->columnWidth(c) + 8));
+        const int content = list->columnWidth(c) + 8;
+        needed << content;
+        designed << std::max(content, twipsToPixels(twips.at(c).toInt()));
+        neededSum += content;
+        designedSum += designed.last();
     }
+    const int room = list->viewport()->width();
+    const double share = designedSum <= room || designedSum == neededSum
+                             ? 1.0
+                             : std::max(0.0, double(room - neededSum) / double(designedSum - neededSum));
+    for (int c = 0; c < n; ++c)
+        list->setColumnWidth(c, needed[c] + int((designed[c] - needed[c]) * share));
+}
+
+class ColumnFitter : public QObject {
+public:
+    explicit ColumnFitter(QTreeWidget* list) : QObject(list), list_(list) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize)
+            layOutColumns(list_);
+        return false;
+    }
+
+private:
+    QTreeWidget* list_;
+};
+
+} // namespace
+
+void fitColumns(QTreeWidget* list, const QList<int>& twips) {
+    QVariantList stored;
+    for (int t : twips)
+        stored << t;
+    const bool first = !list->property(kDesignedWidths).isValid();
+    list->setProperty(kDesignedWidths, stored);
+    if (first)
+        list->viewport()->installEventFilter(new ColumnFitter(list));
+    layOutColumns(list);
 }
 
 } // namespace quorva

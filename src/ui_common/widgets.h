@@ -37,11 +37,11 @@ private:
     QListWidget* list_;
 };
 
-// Typed-character filter of a text box: digits (and Backspace) only, optionally one ".".
+// Typed-character filter of a text box: digits (and Backspace) only, optionally one ".", or any key.
 // Editing keys and shortcuts pass; what a paste brings is checked where the value is used.
 // `maxTyped` limits what typing can add without cutting a longer text the program puts there
 // (a stored figure shown in a short box).
-enum class KeyRule { Digits, DigitsAndOnePoint };
+enum class KeyRule { Digits, DigitsAndOnePoint, Any };
 void installKeyFilter(QLineEdit* edit, KeyRule rule, int maxTyped = 0);
 
 // On getting the focus the box's text is selected from its start for the length of its trimmed text.
@@ -72,6 +72,10 @@ void makeTypedCombo(QComboBox* combo);
 // reverses, and the header shows the sort indicator. The horizontal bar shows only when needed.
 enum class ColumnKind { Text, Number, Date };
 void setupList(QTreeWidget* list, const QList<ColumnKind>& kinds);
+// What a click on the header of `column` does: ascending, or reversed when it is already sorted by it.
+void sortListBy(QTreeWidget* list, int column);
+// After a refill: the order the user chose with the header, if any.
+void resortList(QTreeWidget* list);
 // Adds a row whose columns sort as `setupList` declared. Date columns sort by the QDate stored in
 // Qt::UserRole when there is one, else by the text.
 QTreeWidgetItem* addListRow(QTreeWidget* list, const QStringList& texts);

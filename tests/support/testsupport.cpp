@@ -9,12 +9,12 @@
 
 namespace quorva::test {
 
-void ScriptedPrompter::inform(const QString& text, const QString& title, Icon icon) {
-    messages.append({text, title, icon, false});
+void ScriptedPrompter::inform(const QString& text, const QString& title, Icon icon, const QString& details) {
+    messages.append({text, title, icon, false, details});
 }
 
 Prompter::Answer ScriptedPrompter::ask(const QString& text, const QString& title, Buttons, Icon icon) {
-    messages.append({text, title, icon, true});
+    messages.append({text, title, icon, true, {}});
     if (answers.empty())
         return Answer::No;
     const Answer a = answers.front();

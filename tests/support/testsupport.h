@@ -17,11 +17,12 @@ public:
         QString title;
         Icon icon;
         bool question;
+        QString details;
     };
     QList<Message> messages;
     std::deque<Answer> answers;
 
-    void inform(const QString& text, const QString& title, Icon icon) override;
+    void inform(const QString& text, const QString& title, Icon icon, const QString& details = {}) override;
     Answer ask(const QString& text, const QString& title, Buttons buttons, Icon icon) override;
 
     QString lastText() const { return messages.isEmpty() ? QString() : messages.last().text; }
