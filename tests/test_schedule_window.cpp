@@ -174,6 +174,13 @@ private slots:
         child<QLineEdit>(w, "txt_ph_pd")->setText("");
         child<QPushButton>(w, "cmd_sch_edt")->click();
         QCOMPARE(f.prompter.lastText(), QStringLiteral("Effort in Person Days box is empty!!"));
+        // Typing stops at five characters; an effort the program puts there stays whole.
+        child<QLineEdit>(w, "txt_ph_pd")->setText("123456.5");
+        QCOMPARE(child<QLineEdit>(w, "txt_ph_pd")->text(), QStringLiteral("123456.5"));
+        child<QLineEdit>(w, "txt_ph_pd")->clear();
+        child<QLineEdit>(w, "txt_ph_pd")->setFocus();
+        QTest::keyClicks(child<QLineEdit>(w, "txt_ph_pd"), "4000000");
+        QCOMPARE(child<QLineEdit>(w, "txt_ph_pd")->text(), QStringLiteral("40000"));
         child<QLineEdit>(w, "txt_ph_pd")->setText("40");
         child<QPushButton>(w, "cmd_sch_edt")->click();
         QCOMPARE(f.scalar("select frq_vn_const from schedule where frq_vn_project_id = 'P1'").toDouble(),
@@ -247,6 +254,9 @@ private slots:
         QVERIFY(main.load());
         QVERIFY(qobject_cast<holidays*>(main.showChild("holidays")));
         QVERIFY(qobject_cast<Schedule*>(main.showChild("Schedule")));
+        main.resize(1280, 860);
+        QVERIFY(test::showActive(&main));
+        keepScreen(main, "main-schedule");
     }
 };
 

@@ -174,7 +174,7 @@ QWidget* Schedule::buildHighLevelTab() {
     txt_phase =
         makeBox("txt_phase", QStringLiteral("Double-click a phase in the list to change its effort"), true);
     txt_ph_pd = makeBox("txt_ph_pd", QStringLiteral("The phase's new effort in person days"), false);
-    txt_ph_pd->setMaxLength(5);
+    installKeyFilter(txt_ph_pd, KeyRule::Any, 5); // a longer stored effort copied in stays whole
     txt_ph_pd->setMaximumWidth(80);
     selectAllOnFocus(txt_ph_pd);
     cmd_sch_edt = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton), QString());
