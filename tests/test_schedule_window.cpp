@@ -224,6 +224,14 @@ private slots:
         QVERIFY(go->isVisible());
         QVERIFY(!exportButton->isVisible());
         keepScreen(w, "schedule-detailed");
+        // A volume that cannot be read: said so, and the second button is disabled.
+        auto* drives = child<QComboBox>(w, "Drive1");
+        drives->addItem("gone", f.dir() + "/no-such-volume");
+        w.chooseDrive(drives->count() - 1);
+        QCOMPARE(f.prompter.lastText(), QStringLiteral("Wrong Drive Selected"));
+        QVERIFY(!go->isEnabled());
+        w.chooseDrive(0);
+        QVERIFY(go->isEnabled());
         const QString folder = f.dir() + "/export";
         QVERIFY(QDir().mkpath(folder));
         w.chooseFolder(folder);
@@ -246,6 +254,12 @@ private slots:
         emit combo->activated(1);
         QCOMPARE(child<QLineEdit>(w, "txt_pd")->text(), QStringLiteral("0"));
         QCOMPARE(total->text(), QStringLiteral("13"));
+
+        // Closed, the window lets its connection go and ignores late events.
+        w.close();
+        QVERIFY(!w.session());
+        w.leaveAnalysts();
+        w.tabClicked();
     }
 
     void registeredInTheMainWindow() {

@@ -340,6 +340,8 @@ bool Schedule::guarded(const std::function<void()>& step) {
 }
 
 void Schedule::chooseProject(const QString& name) {
+    if (!session_)
+        return;
     bool found = false;
     if (!guarded([&] { found = session_->choose(name, ctx_.today()); }) || !found)
         return;
@@ -351,21 +353,29 @@ void Schedule::chooseProject(const QString& name) {
 }
 
 void Schedule::leaveAnalysts() {
+    if (!session_)
+        return;
     if (guarded([&] { session_->setAnalysts(txt_analysts->text()); }))
         showPhases();
 }
 
 void Schedule::leaveProgrammers() {
+    if (!session_)
+        return;
     if (guarded([&] { session_->setProgrammers(txt_pgmrs->text()); }))
         showPhases();
 }
 
 void Schedule::leaveStartDate() {
+    if (!session_)
+        return;
     if (guarded([&] { session_->setStart(dt_prj_stdt->date()); }))
         showPhases();
 }
 
 void Schedule::showPhases() {
+    if (!session_)
+        return;
     lvw_sched->clear();
     if (!session_->hasProject()) {
         ganttPhases->setBars({}, {});
@@ -394,6 +404,8 @@ void Schedule::editSelectedPhase() {
 }
 
 void Schedule::savePhaseEdit() {
+    if (!session_)
+        return;
     if (isBlank(txt_phase->text()))
         return;
     if (isBlank(txt_ph_pd->text())) {
@@ -411,6 +423,8 @@ void Schedule::savePhaseEdit() {
 }
 
 void Schedule::reschedule() {
+    if (!session_)
+        return;
     if (ctx_.prompter->ask(QStringLiteral("Warning! - This will remove the existing schedule and makes "
                                           "schedule afresh - Do you wish to continue?"),
                            programTitle(), Prompter::Buttons::OkCancel,
@@ -421,6 +435,8 @@ void Schedule::reschedule() {
 }
 
 void Schedule::saveSchedule() {
+    if (!session_)
+        return;
     bool saved = false;
     if (guarded([&] { saved = session_->save(); }) && saved)
         announce(this, QStringLiteral("Schedule saved"));
@@ -433,6 +449,8 @@ void Schedule::tabClicked() {
 }
 
 void Schedule::showDetailed() {
+    if (!session_)
+        return;
     lvw_det_sch->clear();
     detailed_.clear();
     if (!session_->hasProject()) {
@@ -541,6 +559,8 @@ void Schedule::exportProjectXml() {
 }
 
 void Schedule::exportProjectXmlTo(const QString& path) {
+    if (!session_)
+        return;
     if (!session_->hasProject())
         return;
     QString error;
@@ -557,6 +577,7 @@ void Schedule::closeEvent(QCloseEvent* event) {
     // Closing moves the focus away; that is not the user leaving a box.
     delete leaveHandlers_;
     leaveHandlers_ = nullptr;
+    session_.reset(); // it shares the connection, which goes now
     connection_.release();
     QWidget::closeEvent(event);
 }
