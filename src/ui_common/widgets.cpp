@@ -258,6 +258,8 @@ void setupList(QTreeWidget* list, const QList<ColumnKind>& kinds) {
     for (ColumnKind k : kinds)
         stored << int(k);
     list->setProperty(kColumnKinds, stored);
+    if (list->columnCount() < kinds.size())
+        list->setColumnCount(int(kinds.size()));
     list->setSortingEnabled(false); // rows keep the order they are filled in until a header is clicked
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);
@@ -265,7 +267,7 @@ void setupList(QTreeWidget* list, const QList<ColumnKind>& kinds) {
     QHeaderView* header = list->header();
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(false);
-    header->setStretchLastSection(true);
+    header->setStretchLastSection(false); // the column fitting gives the last column the rest
     QTreeWidgetItem* headerItem = list->headerItem();
     for (int c = 0; c < kinds.size() && c < list->columnCount(); ++c)
         if (kinds.at(c) == ColumnKind::Number)
@@ -358,8 +360,28 @@ void layOutColumns(QTreeWidget* list) {
     const double share = designedSum <= room || designedSum == neededSum
                              ? 1.0
                              : std::max(0.0, double(room - neededSum) / double(designedSum - neededSum));
+    QList<int> widths;
+    int used = 0;
+    for (int c = 0; c < n; ++c) {
+        widths << needed[c] + int((designed[c] - needed[c]) * share);
+        used += widths.last();
+    }
+    // Room left over goes to the text columns (names read better wider; numbers stay by their
+    // headings), so the header ends at the list's edge.
+    if (n > 0 && n == list->columnCount() && used < room) {
+        QList<int> textColumns;
+        for (int c = 0; c < n; ++c)
+            if (columnKind(list, c) == ColumnKind::Text)
+                textColumns << c;
+        if (textColumns.isEmpty())
+            textColumns << n - 1;
+        const int extra = room - used;
+        for (int i = 0; i < textColumns.size(); ++i)
+            widths[textColumns[i]] +=
+                extra / int(textColumns.size()) + (i < extra % textColumns.size() ? 1 : 0);
+    }
     for (int c = 0; c < n; ++c)
-        list->setColumnWidth(c, needed[c] + int((designed[c] - needed[c]) * share));
+        list->setColumnWidth(c, widths[c]);
 }
 
 class ColumnFitter : public QObject {
