@@ -12,6 +12,8 @@
 #include "helpwindow.h"
 #include "reports/frm_est_reps.h"
 #include "reports/frm_estimation_reps.h"
+#include "schedule/frm_schedule.h"
+#include "schedule/holidays.h"
 #include "ui_common/relabel.h"
 
 #include <QActionGroup>
@@ -240,6 +242,8 @@ void MDI_TimeSheet::registerChildren() {
         true};
     children_[QStringLiteral("frm_est_reps")] = {[this] { return new frm_est_reps(ctx_, reportCaller_); },
                                                  true};
+    children_[QStringLiteral("holidays")] = {[this] { return new holidays(ctx_); }, true};
+    children_[QStringLiteral("Schedule")] = {[this] { return new Schedule(ctx_); }, true};
     children_[QStringLiteral("Frm_CompanyDetails")] = {[this] { return new Frm_CompanyDetails(ctx_); },
                                                        false};
 }
