@@ -318,8 +318,15 @@ private slots:
         addProject(f, "NEW", "Target", "SSU", QVariant());
         fillTable(f, "ssu_dtls", "ssu_prjname", "Source");
         fillTable(f, "ssu_summary", "ssu_prjname", "Source");
-        f.exec("create trigger refuse before insert on ssu_summary begin select raise(abort, 'summary is "
-               "read-only'); end");
+        if (test::onPostgres()) {
+            f.exec("create function refuse() returns trigger language plpgsql as "
+                   "$$ begin raise exception 'summary is read-only'; end $$");
+            f.exec(
+                "create trigger refuse before insert on ssu_summary for each row execute function refuse()");
+        } else {
+            f.exec("create trigger refuse before insert on ssu_summary begin select raise(abort, 'summary is "
+                   "read-only'); end");
+        }
         try {
             EstimateCopy::copy(f.db(), {"SRC", "Source", "NEW", "Target"}, "SSU");
             QFAIL("the copy should have failed");

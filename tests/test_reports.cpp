@@ -69,8 +69,10 @@ void fillEveryTechnique(Fixture& f) {
     addProject(f, "FP1", "Function app", "Function Points", 1.0, QVariant(), 44.5);
     f.exec("insert into Report_FP (ProjectId, T_AdjFP, PerDays) values ('FP1', 100, 7.125)");
     addProject(f, "TB1", "Task app", "Task Based Estimation", 1.0);
+    // Text in a number column is something only SQLite stores; a server holds the number alone.
     f.exec("insert into trqvn_task_values (frq_vn_project_id, frq_vn_average) values "
-           "('TB1', 2.5), ('TB1', null), ('TB1', '3abc')");
+           "('TB1', 2.5), ('TB1', null), ('TB1', ?)",
+           {test::onPostgres() ? QVariant(3) : QVariant("3abc")});
     addProject(f, "UC1", "Use case app", "Use Case Points", 99.0);
     f.exec("insert into Report_UseCase (Project_Id, AUCP, Effort_Req) values ('UC1', 50, null)");
     addProject(f, "LOC1", "Lines app", "LOC", 1.0, 100);

@@ -62,7 +62,13 @@ private slots:
         QVERIFY(in.out.contains("2 holidays added, 0 duplicates skipped"));
         QCOMPARE(cli(other, {"holidays", "import", ics}).out.trimmed(),
                  QByteArray("0 holidays added, 2 duplicates skipped"));
-        const Run bad = cli(other, {"holidays", "import", f.ctx.path("kvtmain.db")});
+        const QString notCalendar = f.dir() + "/notes.txt";
+        {
+            QFile junk(notCalendar);
+            QVERIFY(junk.open(QIODevice::WriteOnly));
+            junk.write("SQLite format 3\0 and no calendar at all");
+        }
+        const Run bad = cli(other, {"holidays", "import", notCalendar});
         QCOMPARE(bad.code, 1);
         QVERIFY(bad.err.contains("not an iCalendar file"));
     }

@@ -18,6 +18,7 @@ int costItemsCommand(Invocation& inv);
 int costCommand(Invocation& inv);
 int holidaysCommand(Invocation& inv);
 int scheduleCommand(Invocation& inv);
+int migrateCommand(Invocation& inv);
 int helpCommand(Invocation& inv);
 
 const QList<Command>& commandTable() {
@@ -65,6 +66,10 @@ const QList<Command>& commandTable() {
          "                           the phase and detailed schedule of project NAME as its window shows "
          "it\n",
          scheduleCommand},
+        {"migrate",
+         "  migrate --to-ini FILE    copy every table of the current databases into the empty pair\n"
+         "                           that the [database] section of FILE names\n",
+         migrateCommand},
         {"help", "  help                     this text\n", helpCommand},
     };
     return table;

@@ -155,18 +155,22 @@ bool isWriteConflict(const DbError& e) {
            || code == QLatin1String("5") || code == QLatin1String("6");     // SQLITE_BUSY, SQLITE_LOCKED
 }
 
-void withRetry(const QSqlDatabase& db, const std::function<void()>& work) {
-    for (int attempt = 1;; ++attempt) {
-        try {
-            Transaction t(db);
-            work();
-            t.commit();
-            return;
-        } catch (const DbError& e) {
-            if (attempt > 1 || !isWriteConflict(e))
-                throw;
-        }
+void retryOnce(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const DbError& e) {
+        if (!isWriteConflict(e))
+            throw;
+        work(); // the loser's transactions were rolled back on the way out
     }
+}
+
+void withRetry(const QSqlDatabase& db, const std::function<void()>& work) {
+    retryOnce([&] {
+        Transaction t(db);
+        work();
+        t.commit();
+    });
 }
 
 void lockForWrite(const QSqlDatabase& db, const QString& key) {

@@ -65,6 +65,10 @@ void syncAutonumbers(const QSqlDatabase& db, const TableDef& table);
 // so the whole transaction may be tried again.
 bool isWriteConflict(const DbError& e);
 
+// Runs `work` (which opens and commits its own transactions); when it loses a write race it runs once
+// more, and a second failure is thrown with the database's text.
+void retryOnce(const std::function<void()>& work);
+
 // Runs `work` in one transaction and commits; when it loses a write race it is rolled back and tried
 // once more, and a second failure is thrown with the database's text.
 void withRetry(const QSqlDatabase& db, const std::function<void()>& work);

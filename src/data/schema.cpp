@@ -276,7 +276,7 @@ QAtomicInt creationCounter;
 
 } // namespace
 
-QString createTables(QSqlDatabase& db, DatabaseFile file) {
+QString createTables(QSqlDatabase& db, DatabaseFile file, bool withSeed) {
     QSqlQuery q(db);
     const Engine engine = engineOf(db);
     for (const TableDef& table : schemaTables(file)) {
@@ -287,7 +287,7 @@ QString createTables(QSqlDatabase& db, DatabaseFile file) {
         if (!q.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(table.name, cols.join(QStringLiteral(", ")))))
             return q.lastError().text();
     }
-    if (file == DatabaseFile::Main) {
+    if (file == DatabaseFile::Main && withSeed) {
         if (!q.prepare(QStringLiteral("INSERT INTO trqvn_sched_master (frq_vn_sno, frq_vn_task, "
                                       "frq_vn_percentage) VALUES (?, ?, ?)")))
             return q.lastError().text();

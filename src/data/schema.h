@@ -42,7 +42,7 @@ struct AppContext;
 
 // Creates the tables of one database (and the seed rows of the main one) on an open connection of
 // either engine. Returns an empty text on success, else the database's reason.
-QString createTables(QSqlDatabase& db, DatabaseFile file);
+QString createTables(QSqlDatabase& db, DatabaseFile file, bool withSeed = true);
 
 // The schema's tables that already exist in `db`, by their schema names.
 QStringList existingTables(const QSqlDatabase& db, DatabaseFile file);

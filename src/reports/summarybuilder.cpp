@@ -239,35 +239,42 @@ void estimationdata(const QSqlDatabase& mainDb, const QSqlDatabase& reportsDb) {
         QString id, name, technique;
         QVariant equivalentFp, storedEffort;
     };
-    Transaction mainTx(mainDb);
-    Transaction reportsTx(reportsDb);
-    runQuery(reportsDb, QStringLiteral("delete from Report_EstimationData"));
+    // A rebuild that loses a write race to another user's is run once more.
+    retryOnce([&] {
+        Transaction mainTx(mainDb);
+        Transaction reportsTx(reportsDb);
+        // Two users rebuilding at once take turns, so the table ends with one row per project.
+        lockForWrite(reportsDb, QStringLiteral("Report_EstimationData"));
+        runQuery(reportsDb, QStringLiteral("delete from Report_EstimationData"));
 
-    // Read whole first: the walk writes into the same table.
-    QList<ProjectRow> projects;
-    {
-        QSqlQuery q =
-            runQuery(mainDb, QStringLiteral("select frq_vn_project_id, frq_vn_project_name, "
-                                            "frq_et_est_tech, frq_vn_equi_fp, frq_vn_estime from project"));
-        while (q.next())
-            projects.append(
-                {textOf(q.value(0)), textOf(q.value(1)), textOf(q.value(2)), q.value(3), q.value(4)});
-    }
-    for (const ProjectRow& p : projects) {
-        const SummaryCells cells = cellsFor(mainDb, p.technique, p.id, p.name, p.storedEffort);
-        runQuery(reportsDb,
-                 QStringLiteral("insert into Report_EstimationData (frqvn_prjid, frqvn_prjname, frqvn_tech, "
-                                "frq_vn_equi_fp, frqvn_size, frqvn_pd) values (?, ?, ?, ?, ?, ?)"),
-                 {p.id, p.name, p.technique, cell(p.equivalentFp), cells.size, cells.effort});
-        if (cells.storedEffort)
-            runQuery(mainDb,
-                     QStringLiteral("update project set frq_vn_estime = ? where frq_vn_project_id = ?"),
-                     {*cells.storedEffort, p.id});
-    }
-    // The summary is derived and rebuilt on every call, so it commits first: should the second commit fail,
-    // the project efforts stay as they were and the next rebuild puts the summary back in step.
-    reportsTx.commit();
-    mainTx.commit();
+        // Read whole first: the walk writes into the same table.
+        QList<ProjectRow> projects;
+        {
+            QSqlQuery q = runQuery(
+                mainDb, QStringLiteral("select frq_vn_project_id, frq_vn_project_name, "
+                                       "frq_et_est_tech, frq_vn_equi_fp, frq_vn_estime from project") +
+                            tableOrder(mainDb, QStringLiteral("project")));
+            while (q.next())
+                projects.append(
+                    {textOf(q.value(0)), textOf(q.value(1)), textOf(q.value(2)), q.value(3), q.value(4)});
+        }
+        for (const ProjectRow& p : projects) {
+            const SummaryCells cells = cellsFor(mainDb, p.technique, p.id, p.name, p.storedEffort);
+            runQuery(
+                reportsDb,
+                QStringLiteral("insert into Report_EstimationData (frqvn_prjid, frqvn_prjname, frqvn_tech, "
+                               "frq_vn_equi_fp, frqvn_size, frqvn_pd) values (?, ?, ?, ?, ?, ?)"),
+                {p.id, p.name, p.technique, cell(p.equivalentFp), cells.size, cells.effort});
+            if (cells.storedEffort)
+                runQuery(mainDb,
+                         QStringLiteral("update project set frq_vn_estime = ? where frq_vn_project_id = ?"),
+                         {*cells.storedEffort, p.id});
+        }
+        // The summary is derived and rebuilt on every call, so it commits first: should the second commit
+        // fail, the project efforts stay as they were and the next rebuild puts the summary back in step.
+        reportsTx.commit();
+        mainTx.commit();
+    });
 }
 
 bool rebuildSummary(Timeconnectionclass& main, AccessClass& reports, Prompter* prompter) {

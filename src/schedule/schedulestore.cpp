@@ -3,6 +3,7 @@
 #include "admin/companystore.h"
 #include "admin/projectstore.h"
 #include "core/numbers.h"
+#include "data/engine.h"
 #include "data/sql.h"
 
 #include <QSqlRecord>
@@ -21,7 +22,8 @@ QVariant isoDate(const QDate& d) {
 namespace HolidayStore {
 
 QList<QDate> list(const QSqlDatabase& db) {
-    QSqlQuery q = runQuery(db, QStringLiteral("select frq_vn_holiday from trqvn_holidays"));
+    QSqlQuery q = runQuery(db, QStringLiteral("select frq_vn_holiday from trqvn_holidays") +
+                                   tableOrder(db, QStringLiteral("trqvn_holidays")));
     QList<QDate> days;
     while (q.next())
         days << dateOf(q.value(0));
