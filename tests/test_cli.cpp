@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -209,6 +210,86 @@ private slots:
         QCOMPARE(r.code, 1);
         QVERIFY(r.err.contains("Database Server may not be Running"));
         QVERIFY(!QFile::exists(QDir(dir.path()).filePath("kvtmain.db")));
+    }
+
+    void summaryRebuildsAndPrints() {
+        test::Fixture f;
+        f.exec("insert into project (frq_vn_project_id, frq_vn_project_name, frq_et_est_tech, frq_vn_estime, "
+               "frq_vn_equi_fp, frq_vn_productivity) values ('Z9', 'Zed''s', 'SSU', 12.5, 3, null), "
+               "('A1', 'Able', 'LOC', 1, null, 50), ('N1', 'Plain', null, null, null, null)");
+        f.exec("insert into ssu_summary (ssu_prjname, ssu_size) values ('Zed''s', 40)");
+        f.exec("insert into Trqvn_loc (Projid, frq_vn_exp_loc) values ('A1', 1000)");
+        const Run r = cli({"--data-dir", f.dir(), "summary", "--json"});
+        QCOMPARE(r.code, 0);
+        const QJsonArray rows = QJsonDocument::fromJson(r.out).array();
+        QCOMPARE(rows.size(), 3);
+        const QJsonObject zed = rows.at(0).toObject();
+        QCOMPARE(zed.value("id").toString(), QString("Z9"));
+        QCOMPARE(zed.value("name").toString(), QString("Zed's"));
+        QCOMPARE(zed.value("technique").toString(), QString("SSU"));
+        QCOMPARE(zed.value("equivalent_fp").toDouble(), 3.0);
+        QCOMPARE(zed.value("size").toDouble(), 40.0);
+        QCOMPARE(zed.value("effort_pd").toDouble(), 12.5);
+        const QJsonObject able = rows.at(1).toObject();
+        QVERIFY(able.value("equivalent_fp").isNull());
+        QCOMPARE(able.value("effort_pd").toDouble(), 20.0);
+        const QJsonObject plain = rows.at(2).toObject();
+        QVERIFY(plain.contains("technique") && plain.value("technique").isNull());
+        QVERIFY(plain.value("size").isNull() && plain.value("effort_pd").isNull());
+        // The rebuild wrote the LOC effort back.
+        QCOMPARE(f.scalar("select frq_vn_estime from project where frq_vn_project_id = 'A1'").toDouble(),
+                 20.0);
+
+        const Run text = cli({"--data-dir", f.dir(), "summary"});
+        QCOMPARE(text.code, 0);
+        QVERIFY(text.out.contains("A1\tAble\tLOC\t\t1000\t20"));
+    }
+
+    void reportWritesPdfOrRefuses_data() {
+        QTest::addColumn<QStringList>("args"); // after the data folder; "OUT" is the PDF path
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("text"); // in the PDF, or in stderr when it fails
+        QTest::newRow("summary") << QStringList{"report", "summary", "--pdf", "OUT"} << 0 << "Zed's";
+        QTest::newRow("ssu") << QStringList{"report", "ssu", "Zed's", "--pdf", "OUT"} << 0 << "Acme Ltd";
+        QTest::newRow("not ssu") << QStringList{"report", "ssu", "Able", "--pdf", "OUT"} << 1 << "not SSU";
+        QTest::newRow("no project") << QStringList{"report", "ssu", "Nobody", "--pdf", "OUT"} << 1
+                                    << "Nobody";
+        QTest::newRow("folder missing")
+            << QStringList{"report", "summary", "--pdf", "no/dir/x.pdf"} << 1 << "x.pdf";
+        QTest::newRow("no --pdf") << QStringList{"report", "summary"} << 2 << "--pdf";
+        QTest::newRow("unknown kind") << QStringList{"report", "weekly", "--pdf", "OUT"} << 2 << "weekly";
+    }
+    void reportWritesPdfOrRefuses() {
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QFETCH(QString, text);
+        test::Fixture f;
+        f.exec("insert into trqvn_companydetails (frq_vn_companyname) values ('Acme Ltd')");
+        f.exec("insert into project (frq_vn_project_id, frq_vn_project_name, frq_et_est_tech) values "
+               "('Z9', 'Zed''s', 'SSU'), ('A1', 'Able', 'LOC')");
+        f.exec("insert into ssu_dtls values ('Zed''s', 'Core', 'Login', 'Input', 5, 1, 1)");
+        const QString out = QDir(f.dir()).filePath("out.pdf");
+        args.replaceInStrings(QRegularExpression("^OUT$"), out);
+        args.replaceInStrings(QRegularExpression("^no/dir"), QDir(f.dir()).filePath("no/dir"));
+        const Run r = cli(QStringList{"--data-dir", f.dir()} + args);
+        QCOMPARE(r.code, code);
+        if (code == 0) {
+            QProcess p;
+            p.start("pdftotext", {out, "-"});
+            QVERIFY(p.waitForFinished(30000));
+            QVERIFY(QString::fromUtf8(p.readAllStandardOutput()).contains(text));
+        } else {
+            QVERIFY2(QString::fromUtf8(r.err).contains(text), r.err.constData());
+            QVERIFY(!QFile::exists(out));
+        }
+    }
+
+    void helpExitsZero() {
+        for (const char* word : {"--help", "help"}) {
+            const Run r = cli({QString::fromLatin1(word)});
+            QCOMPARE(r.code, 0);
+            QVERIFY(r.out.contains("report summary --pdf FILE"));
+        }
     }
 
     void unknownCommandFails() { QVERIFY(cli({QStringLiteral("frobnicate")}).code != 0); }

@@ -8,6 +8,10 @@
 #include "frm_about.h"
 #include "frmsplash.h"
 #include "helpwindow.h"
+#include "reports/frm_est_reps.h"
+#include "reports/frm_estimation_reps.h"
+#include "schedule/frm_schedule.h"
+#include "schedule/holidays.h"
 #include "ui_common/relabel.h"
 
 #include <QActionGroup>
@@ -214,10 +218,35 @@ void MDI_TimeSheet::registerChildren() {
             return chooser;
         },
         true};
-    children_[QStringLiteral("frm_ssu")] = {[this] { return new frm_ssu(ctx_, choice_); }, true};
     children_[QStringLiteral("Frm_AddNew_Project")] = {[this] { return new Frm_AddNew_Project(ctx_); }, true};
+    children_[QStringLiteral("frm_ssu")] = {
+        [this] {
+            auto* ssu = new frm_ssu(ctx_, choice_);
+            connect(ssu, &frm_ssu::reportRequested, this, [this](const QString& project) {
+                showReport({ReportCaller::From::SsuWindow, project});
+            });
+            return ssu;
+        },
+        true};
+    children_[QStringLiteral("frm_estimation_reps")] = {
+        [this] {
+            auto* chooser = new frm_estimation_reps(ctx_);
+            connect(chooser, &frm_estimation_reps::reportRequested, this, &MDI_TimeSheet::showReport);
+            return chooser;
+        },
+        true};
+    children_[QStringLiteral("frm_est_reps")] = {[this] { return new frm_est_reps(ctx_, reportCaller_); },
+                                                 true};
+    children_[QStringLiteral("holidays")] = {[this] { return new holidays(ctx_); }, true};
+    children_[QStringLiteral("Schedule")] = {[this] { return new Schedule(ctx_); }, true};
     children_[QStringLiteral("Frm_CompanyDetails")] = {[this] { return new Frm_CompanyDetails(ctx_); },
                                                        false};
+}
+
+QWidget* MDI_TimeSheet::showReport(const ReportCaller& caller) {
+    // An open viewer is only brought to the front; a new one shows what this caller asks for.
+    reportCaller_ = caller;
+    return showChild(QStringLiteral("frm_est_reps"));
 }
 
 QWidget* MDI_TimeSheet::child(const QString& name) const {

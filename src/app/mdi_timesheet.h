@@ -5,6 +5,7 @@
 #include "estimation/estimatechoice.h"
 #include "frm_about.h"
 #include "helpwindow.h"
+#include "reports/estimationreports.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -38,6 +39,8 @@ public:
     QWidget* child(const QString& name) const;
     // Shows the child of that name: brings it to the front when open, else creates it (when it exists).
     QWidget* showChild(const QString& name);
+    // Opens the report viewer for `caller` (the report chooser or an SSU window).
+    QWidget* showReport(const ReportCaller& caller);
     void showHelp();
     void showAbout();
     HelpWindow* helpWindow() const { return help_; }
@@ -70,6 +73,7 @@ private:
     AppContext& ctx_;
     Timeconnectionclass connection_;
     EstimateChoice choice_;
+    ReportCaller reportCaller_;
     QMdiArea* mdi_ = nullptr;
     QMenu* windowMenu_ = nullptr;
     QToolBar* toolBar_ = nullptr;

@@ -27,6 +27,7 @@ struct Command {
     const char* name;
     const char* usage; // one or more lines for the usage text, already indented
     CommandFn run;
+    bool needsGui = false; // renders text (a report): runs under a QGuiApplication on the offscreen platform
 };
 
 // The one table of commands, in the order the usage lists them.

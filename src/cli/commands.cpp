@@ -12,6 +12,10 @@ int initCommand(Invocation& inv);
 int projectsCommand(Invocation& inv);
 int ssuCommand(Invocation& inv);
 int copyCommand(Invocation& inv);
+int summaryCommand(Invocation& inv);
+int reportCommand(Invocation& inv);
+int holidaysCommand(Invocation& inv);
+int scheduleCommand(Invocation& inv);
 int helpCommand(Invocation& inv);
 
 const QList<Command>& commandTable() {
@@ -29,6 +33,27 @@ const QList<Command>& commandTable() {
          "  copy --from EXISTING --to NEW\n"
          "                           give project NEW (without an estimate) the estimate of EXISTING\n",
          copyCommand},
+        {"summary",
+         "  summary [--json]         rebuild the estimation summary of every project and print it in table "
+         "order\n",
+         summaryCommand},
+        {"report",
+         "  report summary --pdf FILE   the summary of all estimates (rebuilt first) as a PDF file\n"
+         "  report ssu NAME --pdf FILE  the SSU estimate of project NAME as a PDF file\n",
+         reportCommand, true},
+        {"holidays",
+         "  holidays [--json]        the holidays in table order\n"
+         "  holidays add DATE        add a holiday (YYYY-MM-DD)\n"
+         "  holidays import FILE.ics [--from YEAR --to YEAR]\n"
+         "                           add the days of a calendar file; yearly events over the years\n"
+         "  holidays export FILE.ics write the holidays as a calendar file\n",
+         holidaysCommand},
+        {"schedule",
+         "  schedule NAME [--analysts N] [--programmers N] [--start DATE] [--phase \"PHASE=EFFORT\"]...\n"
+         "           [--reschedule] [--save] [--export DIR] [--export-mspdi FILE] --json\n"
+         "                           the phase and detailed schedule of project NAME as its window shows "
+         "it\n",
+         scheduleCommand},
         {"help", "  help                     this text\n", helpCommand},
     };
     return table;
@@ -49,6 +74,17 @@ int initCommand(Invocation& inv) {
 int helpCommand(Invocation& inv) {
     inv.out << usageText();
     return 0;
+}
+
+bool needsGui(const QStringList& arguments) {
+    QStringList args = arguments;
+    takeOption(args, QStringLiteral("--data-dir"));
+    if (args.isEmpty())
+        return false;
+    for (const Command& c : commandTable())
+        if (args.first() == QLatin1String(c.name))
+            return c.needsGui;
+    return false;
 }
 
 int run(const QStringList& arguments, QTextStream& out, QTextStream& err) {

@@ -1,0 +1,98 @@
+#include "admin/projectstore.h"
+#include "cliutil.h"
+#include "data/connection.h"
+#include "data/sql.h"
+#include "reports/estimationreports.h"
+#include "reports/reportengine.h"
+#include "reports/summarybuilder.h"
+
+#include <functional>
+#include <variant>
+
+namespace quorva::cli {
+
+namespace {
+
+// Each kind reads its own arguments (the kind word and --pdf removed) and returns the report to write,
+// or an exit code when it cannot make one.
+using ReportMaker = std::function<std::variant<Report, int>(Invocation&)>;
+
+struct ReportKind {
+    const char* name;
+    const char* usage;
+    ReportMaker make;
+};
+
+std::variant<Report, int> summaryReport(Invocation& inv) {
+    if (!inv.args.isEmpty())
+        return usageError(inv,
+                          QStringLiteral("report summary: unexpected argument %1").arg(inv.args.first()));
+    Timeconnectionclass main(inv.ctx);
+    AccessClass reports(inv.ctx);
+    if (!rebuildSummary(main, reports, inv.ctx.prompter) || !reports.openIfClosed())
+        return 1;
+    return EstimationReports::summaryReport(inv.ctx, reports.acn(),
+                                            EstimationReports::companyName(main.cn()));
+}
+
+std::variant<Report, int> ssuReport(Invocation& inv) {
+    if (inv.args.size() != 1)
+        return usageError(inv, QStringLiteral("report ssu: give exactly one project name"));
+    const QString name = inv.args.first();
+    Timeconnectionclass main(inv.ctx);
+    if (!main.openIfClosed())
+        return 1;
+    const ReportTarget target = EstimationReports::decide(main.cn(), {ReportCaller::From::SsuWindow, name});
+    if (target.projectId.isEmpty() && target.kind.isEmpty()) {
+        inv.err << "quorva-cli report ssu: no project is named \"" << name << "\"" << Qt::endl;
+        return 1;
+    }
+    if (target.kind != QLatin1String("SSU")) {
+        inv.err << "quorva-cli report ssu: project \"" << name << "\" is estimated by \"" << target.kind
+                << "\", not SSU" << Qt::endl;
+        return 1;
+    }
+    return EstimationReports::ssuReport(inv.ctx, main.cn(), EstimationReports::companyName(main.cn()), name);
+}
+
+// The one table of report kinds; another report adds one entry here.
+const QList<ReportKind>& reportKinds() {
+    static const QList<ReportKind> kinds{
+        {"summary", "summary --pdf FILE", summaryReport},
+        {"ssu", "ssu NAME --pdf FILE", ssuReport},
+    };
+    return kinds;
+}
+
+} // namespace
+
+int reportCommand(Invocation& inv) {
+    bool missing = false;
+    const std::optional<QString> pdf = takeOption(inv.args, QStringLiteral("--pdf"), &missing);
+    if (inv.args.isEmpty())
+        return usageError(inv, QStringLiteral("report: say which report"));
+    const QString kindName = inv.args.takeFirst();
+    for (const ReportKind& kind : reportKinds()) {
+        if (kindName != QLatin1String(kind.name))
+            continue;
+        if (!pdf || missing || pdf->isEmpty())
+            return usageError(inv, QStringLiteral("report %1: --pdf FILE is required").arg(kindName));
+        try {
+            std::variant<Report, int> made = kind.make(inv);
+            if (const int* code = std::get_if<int>(&made))
+                return *code;
+            ReportEngine::writePdf(std::get<Report>(made), *pdf);
+        } catch (const DbError& e) {
+            inv.err << "quorva-cli report: " << e.text() << Qt::endl;
+            return 1;
+        } catch (const ReportError& e) {
+            inv.err << "quorva-cli report: " << e.text() << Qt::endl;
+            return 1;
+        }
+        inv.out << "wrote " << *pdf << Qt::endl;
+        return 0;
+    }
+    return usageError(inv, QStringLiteral("report: unknown report %1").arg(kindName));
+}
+
+} // namespace quorva::cli
