@@ -2,6 +2,8 @@
 
 #include "admin/frm_companydetails.h"
 #include "admin/mainform.h"
+#include "cost/frm_cost_estimation.h"
+#include "cost/matls.h"
 #include "estimation/frm_addnew_project.h"
 #include "estimation/frm_estimationdialog.h"
 #include "estimation/frm_ssu.h"
@@ -218,6 +220,9 @@ void MDI_TimeSheet::registerChildren() {
             return chooser;
         },
         true};
+    children_[QStringLiteral("matls")] = {[this] { return new matls(ctx_); }, true};
+    children_[QStringLiteral("frm_cost_estimation")] = {[this] { return new frm_cost_estimation(ctx_); },
+                                                        true};
     children_[QStringLiteral("Frm_AddNew_Project")] = {[this] { return new Frm_AddNew_Project(ctx_); }, true};
     children_[QStringLiteral("frm_ssu")] = {
         [this] {
