@@ -89,6 +89,8 @@ private slots:
         setProgramIdentity();
         QVERIFY(prefixDir_.isValid());
         prefix_ = prefixDir_.path();
+        QVERIFY2(!qEnvironmentVariable("QUORVA_BUILD_DIR").isEmpty(),
+                 "run through ctest, which names the build");
         QProcess install;
         install.setProcessChannelMode(QProcess::MergedChannels);
         install.start(qEnvironmentVariable("QUORVA_CMAKE"),
