@@ -10,6 +10,7 @@ packages=(
   xvfb xauth imagemagick poppler-utils unzip xsltproc planner-data
   ccache
   postgresql
+  dpkg-dev file
 )
 
 missing=()

@@ -2,6 +2,7 @@
 # One entry point for people and CI:
 #   scripts/quorva.sh run    install what is missing, build, start Quorva on its default databases
 #   scripts/quorva.sh test   install what is missing, build, run every test
+#   scripts/quorva.sh package  install what is missing, build, make the Debian package in build/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,8 +23,11 @@ case "${1:-run}" in
     cd build
     exec ctest --output-on-failure --parallel "$(nproc)" --timeout 300
     ;;
+  package)
+    cpack --config build/CPackConfig.cmake -B build
+    ;;
   *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|package" >&2
     exit 2
     ;;
 esac
