@@ -130,7 +130,9 @@ void fillSsuProject(Fixture& f) {
            {name});
     f.exec("insert into ssu_dtls values (?, 'Billing', 'Invoice entry', 'Input', 10, 4, 2)", {name});
     f.exec("insert into ssu_dtls values (?, 'Billing', 'Invoice print', 'Output', 20, 0, 0)", {name});
-    f.exec("insert into ssu_dtls values (?, 'Admin', 'Users', 'Associated', 8, null, 'x')", {name});
+    // Text in a number column is something only SQLite stores; either way the count reads as 0.
+    f.exec("insert into ssu_dtls values (?, 'Admin', 'Users', 'Associated', 8, null, ?)",
+           {name, test::onPostgres() ? QVariant() : QVariant("x")});
 }
 
 QString pdfText(const QString& file) {
@@ -313,7 +315,7 @@ void TestReports::failurePartWayChangesNothing() {
     } catch (const DbError& e) {
         error = e.text();
     }
-    QVERIFY2(error.contains("Report_UseCase"), qPrintable(error));
+    QVERIFY2(error.contains("Report_UseCase", Qt::CaseInsensitive), qPrintable(error));
     QCOMPARE(f.scalar("select frq_vn_estime from project where frq_vn_project_id = 'OP1'").toDouble(), 3.12);
     QCOMPARE(summaryCell(h, "OP1", "frqvn_pd").toDouble(), 3.125);
     QCOMPARE(summaryCell(h, "SSU2", "frqvn_prjname").toString(), QString("No summary"));
@@ -322,7 +324,7 @@ void TestReports::failurePartWayChangesNothing() {
     // Through the window's path the user gets the database's text.
     f.prompter.clear();
     QVERIFY(!rebuildSummary(h.main, h.reports, &f.prompter));
-    QVERIFY(f.prompter.lastText().contains("Report_UseCase"));
+    QVERIFY(f.prompter.lastText().contains("Report_UseCase", Qt::CaseInsensitive));
     QVERIFY(!h.reports.isOpen());
     QVERIFY(h.main.isOpen());
 }

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QFile>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -124,7 +125,13 @@ private slots:
         QVERIFY(QFile::exists(ics));
         w.importCalendarFile(ics, 2004, 2004);
         QCOMPARE(list->topLevelItemCount(), 2);
-        w.importCalendarFile(f.ctx.mainDatabasePath(), 2004, 2004);
+        const QString notCalendar = f.dir() + "/notes.txt";
+        {
+            QFile junk(notCalendar);
+            QVERIFY(junk.open(QIODevice::WriteOnly));
+            junk.write("SQLite format 3\0 and no calendar at all");
+        }
+        w.importCalendarFile(notCalendar, 2004, 2004);
         QVERIFY(f.prompter.lastText().contains("not an iCalendar file"));
     }
 

@@ -59,7 +59,12 @@ QList<ProjectHeader> listByName(const QSqlDatabase& db) {
 }
 
 QStringList distinctNames(const QSqlDatabase& db) {
-    QSqlQuery q = runQuery(db, QStringLiteral("select distinct(frq_vn_project_name) from project"));
+    // Each name once, in the order its first project was added: what SQLite's distinct returns, and
+    // the same on a server, whose distinct has no order of its own.
+    QSqlQuery q =
+        runQuery(db, QStringLiteral("select frq_vn_project_name from project group by frq_vn_project_name "
+                                    "order by min(%1)")
+                         .arg(tableOrderColumn(db, QStringLiteral("project"))));
     QStringList names;
     while (q.next())
         names << textOf(q.value(0));
