@@ -3,6 +3,7 @@
 #include "core/numbers.h"
 #include "core/prompter.h"
 #include "data/connection.h"
+#include "data/schema.h"
 #include "data/sql.h"
 
 #include <charconv>
@@ -157,17 +158,6 @@ qint16 checked16(double total, const QString& what, const QString& id) {
     return static_cast<qint16>(total);
 }
 
-const char* const kInfluences[] = {"frq_vn_data_comm",    "frq_vn_distri_data_proc",
-                                   "frq_vn_performance",  "frq_vn_trans_rate",
-                                   "frq_vn_config",       "frq_vn_old",
-                                   "frq_vn_eue",          "frq_vn_ou",
-                                   "frq_vn_complex_proc", "frq_vn_reuse",
-                                   "frq_vn_inst_ease",    "frq_vn_ops_ease",
-                                   "frq_vn_multi_sites",  "frq_vn_facil_chng",
-                                   "frq_vn_security",     "frq_vn_docs",
-                                   "frq_vn_third",        "frq_vn_usr_defs",
-                                   "frq_vn_other_apps",   "frq_vn_trg_needs"};
-
 } // namespace
 
 double singleToDouble(float value) {
@@ -208,7 +198,7 @@ Fpa2Figures fpa2data(const QSqlDatabase& db, const QString& id) {
         productivity = 0.65;
 
     QString columns;
-    for (const char* c : kInfluences)
+    for (const char* c : fpa2InfluenceColumns())
         columns += (columns.isEmpty() ? QString() : QStringLiteral(", ")) + QLatin1String(c);
     QSqlQuery adjustment = runQuery(
         db, QStringLiteral("select %1 from trqvn_tcaf where frq_vn_projectid = ?").arg(columns), {id});
