@@ -1,5 +1,6 @@
 #include "companystore.h"
 
+#include "data/engine.h"
 #include "data/sql.h"
 
 #include <QList>
@@ -16,25 +17,28 @@ std::optional<CompanyDetails> load(const QSqlDatabase& db) {
 }
 
 void save(const QSqlDatabase& db, const CompanyDetails& details) {
-    // The table has no key: rewrite it whole, in order, with the first row replaced.
-    Transaction tx(db);
-    QList<std::pair<QVariant, QVariant>> rows;
-    {
-        QSqlQuery q = runQuery(
-            db, QStringLiteral("select frq_vn_companyname, frq_vn_address from trqvn_companydetails"));
-        while (q.next())
-            rows.append({q.value(0), q.value(1)});
-    }
-    if (rows.isEmpty())
-        rows.append(std::pair<QVariant, QVariant>());
-    rows[0] = {details.name, details.address.isNull() ? QStringLiteral("") : details.address};
-    runQuery(db, QStringLiteral("delete from trqvn_companydetails"));
-    for (const auto& [name, address] : rows)
-        runQuery(db,
-                 QStringLiteral(
-                     "insert into trqvn_companydetails (frq_vn_companyname, frq_vn_address) values (?, ?)"),
-                 {name, address});
-    tx.commit();
+    retried([&]() -> void {
+        // The table has no key: rewrite it whole, in order, with the first row replaced.
+        Transaction tx(db);
+        QList<std::pair<QVariant, QVariant>> rows;
+        {
+            QSqlQuery q = runQuery(
+                db, QStringLiteral("select frq_vn_companyname, frq_vn_address from trqvn_companydetails"));
+            while (q.next())
+                rows.append({q.value(0), q.value(1)});
+        }
+        if (rows.isEmpty())
+            rows.append(std::pair<QVariant, QVariant>());
+        rows[0] = {details.name, details.address.isNull() ? QStringLiteral("") : details.address};
+        runQuery(db, QStringLiteral("delete from trqvn_companydetails"));
+        for (const auto& [name, address] : rows)
+            runQuery(
+                db,
+                QStringLiteral(
+                    "insert into trqvn_companydetails (frq_vn_companyname, frq_vn_address) values (?, ?)"),
+                {name, address});
+        tx.commit();
+    });
 }
 
 } // namespace quorva::CompanyStore

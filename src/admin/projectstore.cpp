@@ -122,31 +122,33 @@ QStringList employees(const QSqlDatabase& db, EmployeeRole role) {
 }
 
 bool save(const QSqlDatabase& db, const ProjectHeader& h) {
-    Transaction tx(db);
-    QSqlQuery found =
-        runQuery(db, QStringLiteral("select count(*) from project where frq_vn_project_id = ?"), {h.id});
-    const bool exists = found.next() && found.value(0).toInt() > 0;
-    const QVariantList values{h.name,        h.type,    h.incharge,  dateValue(h.start), dateValue(h.end),
-                              h.groupLeader, h.manager, h.technique, h.estimate,         h.id};
-    if (exists) {
-        runQuery(
-            db,
-            QStringLiteral("update project set frq_vn_project_name = ?, frq_vn_project_type = ?, "
-                           "frq_vn_project_incharge = ?, frq_vn_project_start_date = ?, "
-                           "frq_vn_project_end_date = ?, frq_et_gl = ?, frq_et_pm = ?, frq_et_est_tech = ?, "
-                           "frq_vn_estime = ? where frq_vn_project_id = ?"),
-            values);
-    } else {
-        runQuery(
-            db,
-            QStringLiteral("insert into project (frq_vn_project_name, frq_vn_project_type, "
-                           "frq_vn_project_incharge, frq_vn_project_start_date, frq_vn_project_end_date, "
-                           "frq_et_gl, frq_et_pm, frq_et_est_tech, frq_vn_estime, frq_vn_project_id) "
-                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            values);
-    }
-    tx.commit();
-    return !exists;
+    return retried([&]() -> bool {
+        Transaction tx(db);
+        QSqlQuery found =
+            runQuery(db, QStringLiteral("select count(*) from project where frq_vn_project_id = ?"), {h.id});
+        const bool exists = found.next() && found.value(0).toInt() > 0;
+        const QVariantList values{h.name,        h.type,    h.incharge,  dateValue(h.start), dateValue(h.end),
+                                  h.groupLeader, h.manager, h.technique, h.estimate,         h.id};
+        if (exists) {
+            runQuery(db,
+                     QStringLiteral(
+                         "update project set frq_vn_project_name = ?, frq_vn_project_type = ?, "
+                         "frq_vn_project_incharge = ?, frq_vn_project_start_date = ?, "
+                         "frq_vn_project_end_date = ?, frq_et_gl = ?, frq_et_pm = ?, frq_et_est_tech = ?, "
+                         "frq_vn_estime = ? where frq_vn_project_id = ?"),
+                     values);
+        } else {
+            runQuery(
+                db,
+                QStringLiteral("insert into project (frq_vn_project_name, frq_vn_project_type, "
+                               "frq_vn_project_incharge, frq_vn_project_start_date, frq_vn_project_end_date, "
+                               "frq_et_gl, frq_et_pm, frq_et_est_tech, frq_vn_estime, frq_vn_project_id) "
+                               "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                values);
+        }
+        tx.commit();
+        return !exists;
+    });
 }
 
 } // namespace ProjectStore

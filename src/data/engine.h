@@ -7,6 +7,8 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
+#include <optional>
+#include <type_traits>
 
 namespace quorva {
 
@@ -68,6 +70,18 @@ bool isWriteConflict(const DbError& e);
 // Runs `work` (which opens and commits its own transactions); when it loses a write race it runs once
 // more, and a second failure is thrown with the database's text.
 void retryOnce(const std::function<void()>& work);
+
+// retryOnce for work that gives a result: the stores wrap each user-asked write (which opens and
+// commits its own transaction) in it.
+template <class Fn> auto retried(Fn&& work) -> decltype(work()) {
+    if constexpr (std::is_void_v<decltype(work())>) {
+        retryOnce([&] { work(); });
+    } else {
+        std::optional<decltype(work())> result;
+        retryOnce([&] { result.emplace(work()); });
+        return std::move(*result);
+    }
+}
 
 // Runs `work` in one transaction and commits; when it loses a write race it is rolled back and tried
 // once more, and a second failure is thrown with the database's text.

@@ -272,43 +272,45 @@ QStringList people(const QSqlDatabase& db, const QString& group) {
 }
 
 Outcome copy(const QSqlDatabase& db, const CopyParties& parties, const QString& technique) {
-    Transaction tx(db);
-    runQuery(db, QStringLiteral("insert into trqet_rp_effcmp (frqet_prjid) values (?)"),
-             {parties.newId.trimmed()});
+    return retried([&]() -> Outcome {
+        Transaction tx(db);
+        runQuery(db, QStringLiteral("insert into trqet_rp_effcmp (frqet_prjid) values (?)"),
+                 {parties.newId.trimmed()});
 
-    QSqlQuery existing = runQuery(db,
-                                  QStringLiteral("select * from project where frq_vn_project_id = ?") +
-                                      tableOrder(db, QStringLiteral("project")),
-                                  {parties.existingId});
-    const bool haveExisting = existing.next();
-    const QSqlRecord source = haveExisting ? existing.record() : QSqlRecord();
-    existing.finish();
-    QSqlQuery target = runQuery(
-        db, QStringLiteral("select count(*) from project where frq_vn_project_id = ?"), {parties.newId});
-    const bool haveNew = target.next() && target.value(0).toInt() > 0;
-    target.finish();
-    if (!haveExisting || !haveNew) {
-        // The effort-comparison row is written before the checks and stays, as the suite expects.
+        QSqlQuery existing = runQuery(db,
+                                      QStringLiteral("select * from project where frq_vn_project_id = ?") +
+                                          tableOrder(db, QStringLiteral("project")),
+                                      {parties.existingId});
+        const bool haveExisting = existing.next();
+        const QSqlRecord source = haveExisting ? existing.record() : QSqlRecord();
+        existing.finish();
+        QSqlQuery target = runQuery(
+            db, QStringLiteral("select count(*) from project where frq_vn_project_id = ?"), {parties.newId});
+        const bool haveNew = target.next() && target.value(0).toInt() > 0;
+        target.finish();
+        if (!haveExisting || !haveNew) {
+            // The effort-comparison row is written before the checks and stays, as the suite expects.
+            tx.commit();
+            return Outcome::ProjectMissing;
+        }
+
+        QStringList assignments;
+        QVariantList values;
+        for (const QString& c : estimateColumns()) {
+            assignments << c + QStringLiteral(" = ?");
+            values << source.value(c);
+        }
+        values << parties.newId;
+        runQuery(db,
+                 QStringLiteral("update project set %1 where frq_vn_project_id = ?")
+                     .arg(assignments.join(QStringLiteral(", "))),
+                 values);
+
+        if (const CopyRoutine* routine = copyRoutineFor(technique))
+            runCopyRoutine(db, *routine, parties);
         tx.commit();
-        return Outcome::ProjectMissing;
-    }
-
-    QStringList assignments;
-    QVariantList values;
-    for (const QString& c : estimateColumns()) {
-        assignments << c + QStringLiteral(" = ?");
-        values << source.value(c);
-    }
-    values << parties.newId;
-    runQuery(db,
-             QStringLiteral("update project set %1 where frq_vn_project_id = ?")
-                 .arg(assignments.join(QStringLiteral(", "))),
-             values);
-
-    if (const CopyRoutine* routine = copyRoutineFor(technique))
-        runCopyRoutine(db, *routine, parties);
-    tx.commit();
-    return Outcome::Saved;
+        return Outcome::Saved;
+    });
 }
 
 QString notCopiedMessage() {

@@ -58,26 +58,28 @@ QList<SsuElement> sizeElements(const QSqlDatabase& db, const QString& project) {
 }
 
 void saveElement(const QSqlDatabase& db, const QString& project, const SsuElement& e) {
-    Transaction tx(db);
-    const QVariantList key{project, e.module, e.name, e.nature};
-    QSqlQuery found = runQuery(
-        db, QStringLiteral("select count(*) from ssu_dtls where ") + QLatin1String(kKeyCondition), key);
-    const bool exists = found.next() && found.value(0).toInt() > 0;
-    const QVariantList counts{leadingNumber(e.nde.toString()), leadingNumber(e.ade.toString()),
-                              leadingNumber(e.cde.toString())};
-    if (exists) {
-        runQuery(db,
-                 QStringLiteral("update ssu_dtls set ssu_nde = ?, ssu_ade = ?, ssu_cde = ? where ") +
-                     QLatin1String(kKeyCondition),
-                 counts + key);
-    } else {
-        runQuery(db,
-                 QStringLiteral(
-                     "insert into ssu_dtls (ssu_nde, ssu_ade, ssu_cde, ssu_prjname, ssu_module, ssu_pe, "
-                     "ssu_nature) values (?, ?, ?, ?, ?, ?, ?)"),
-                 counts + key);
-    }
-    tx.commit();
+    retried([&]() -> void {
+        Transaction tx(db);
+        const QVariantList key{project, e.module, e.name, e.nature};
+        QSqlQuery found = runQuery(
+            db, QStringLiteral("select count(*) from ssu_dtls where ") + QLatin1String(kKeyCondition), key);
+        const bool exists = found.next() && found.value(0).toInt() > 0;
+        const QVariantList counts{leadingNumber(e.nde.toString()), leadingNumber(e.ade.toString()),
+                                  leadingNumber(e.cde.toString())};
+        if (exists) {
+            runQuery(db,
+                     QStringLiteral("update ssu_dtls set ssu_nde = ?, ssu_ade = ?, ssu_cde = ? where ") +
+                         QLatin1String(kKeyCondition),
+                     counts + key);
+        } else {
+            runQuery(db,
+                     QStringLiteral(
+                         "insert into ssu_dtls (ssu_nde, ssu_ade, ssu_cde, ssu_prjname, ssu_module, ssu_pe, "
+                         "ssu_nature) values (?, ?, ?, ?, ?, ?, ?)"),
+                     counts + key);
+        }
+        tx.commit();
+    });
 }
 
 int deleteElement(const QSqlDatabase& db, const QString& project, const QString& module, const QString& name,
@@ -118,63 +120,66 @@ SsuProjectFigures figuresOf(const SsuSheet& sheet) {
 
 void saveProject(const QSqlDatabase& db, const QString& project, const SsuSheet& sheet,
                  const SsuProjectFigures& figures) {
-    Transaction tx(db);
-    QSqlQuery found =
-        runQuery(db, QStringLiteral("select count(*) from ssu_summary where ssu_prjname = ?"), {project});
-    const bool exists = found.next() && found.value(0).toInt() > 0;
-    const QVariantList values{figures.size,
-                              sheet.labels[0],
-                              sheet.labels[1],
-                              sheet.labels[2],
-                              sheet.labels[3],
-                              sheet.productivities[0],
-                              sheet.productivities[1],
-                              sheet.productivities[2],
-                              sheet.productivities[3],
-                              sheet.timeUnit,
-                              sheet.total,
-                              leadingNumber(sheet.weightAde),
-                              leadingNumber(sheet.weightCde),
-                              project};
-    if (exists) {
-        runQuery(
-            db,
-            QStringLiteral("update ssu_summary set ssu_size = ?, ssu_req_name = ?, ssu_des_name = ?, "
-                           "ssu_const_name = ?, ssu_tst_name = ?, ssu_req_prod = ?, ssu_des_prod = ?, "
-                           "ssu_const_prod = ?, ssu_tst_prod = ?, ssu_time_unit = ?, ssu_tot_effort = ?, "
-                           "ssu_wtade = ?, ssu_wtcde = ? where ssu_prjname = ?"),
-            values);
-    } else {
-        runQuery(
-            db,
-            QStringLiteral("insert into ssu_summary (ssu_size, ssu_req_name, ssu_des_name, ssu_const_name, "
-                           "ssu_tst_name, ssu_req_prod, ssu_des_prod, ssu_const_prod, ssu_tst_prod, "
-                           "ssu_time_unit, ssu_tot_effort, ssu_wtade, ssu_wtcde, ssu_prjname) "
-                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            values);
-    }
-    // The first project of that name takes the estimate, as every lookup by name finds that one.
-    QSqlQuery first =
-        runQuery(db,
-                 QStringLiteral("select frq_vn_project_id from project where frq_vn_project_name = ?") +
-                     tableOrder(db, QStringLiteral("project")),
-                 {project});
-    if (first.next()) {
-        const QVariant id = first.value(0);
-        first.finish();
-        QVariantList values{figures.perFp, figures.equivalentFp, figures.size, figures.totalEffort, project};
-        QString sql =
-            QStringLiteral("update project set frq_vn_perdays_fp = ?, frq_vn_equi_fp = ?, "
-                           "frq_vn_est_size = ?, frq_vn_estime = ? where frq_vn_project_name = ? and ");
-        if (id.isNull()) {
-            sql += QStringLiteral("frq_vn_project_id is null");
+    retried([&]() -> void {
+        Transaction tx(db);
+        QSqlQuery found =
+            runQuery(db, QStringLiteral("select count(*) from ssu_summary where ssu_prjname = ?"), {project});
+        const bool exists = found.next() && found.value(0).toInt() > 0;
+        const QVariantList values{figures.size,
+                                  sheet.labels[0],
+                                  sheet.labels[1],
+                                  sheet.labels[2],
+                                  sheet.labels[3],
+                                  sheet.productivities[0],
+                                  sheet.productivities[1],
+                                  sheet.productivities[2],
+                                  sheet.productivities[3],
+                                  sheet.timeUnit,
+                                  sheet.total,
+                                  leadingNumber(sheet.weightAde),
+                                  leadingNumber(sheet.weightCde),
+                                  project};
+        if (exists) {
+            runQuery(
+                db,
+                QStringLiteral("update ssu_summary set ssu_size = ?, ssu_req_name = ?, ssu_des_name = ?, "
+                               "ssu_const_name = ?, ssu_tst_name = ?, ssu_req_prod = ?, ssu_des_prod = ?, "
+                               "ssu_const_prod = ?, ssu_tst_prod = ?, ssu_time_unit = ?, ssu_tot_effort = ?, "
+                               "ssu_wtade = ?, ssu_wtcde = ? where ssu_prjname = ?"),
+                values);
         } else {
-            sql += QStringLiteral("frq_vn_project_id = ?");
-            values << id;
+            runQuery(db,
+                     QStringLiteral(
+                         "insert into ssu_summary (ssu_size, ssu_req_name, ssu_des_name, ssu_const_name, "
+                         "ssu_tst_name, ssu_req_prod, ssu_des_prod, ssu_const_prod, ssu_tst_prod, "
+                         "ssu_time_unit, ssu_tot_effort, ssu_wtade, ssu_wtcde, ssu_prjname) "
+                         "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                     values);
         }
-        runQuery(db, sql, values);
-    }
-    tx.commit();
+        // The first project of that name takes the estimate, as every lookup by name finds that one.
+        QSqlQuery first =
+            runQuery(db,
+                     QStringLiteral("select frq_vn_project_id from project where frq_vn_project_name = ?") +
+                         tableOrder(db, QStringLiteral("project")),
+                     {project});
+        if (first.next()) {
+            const QVariant id = first.value(0);
+            first.finish();
+            QVariantList values{figures.perFp, figures.equivalentFp, figures.size, figures.totalEffort,
+                                project};
+            QString sql =
+                QStringLiteral("update project set frq_vn_perdays_fp = ?, frq_vn_equi_fp = ?, "
+                               "frq_vn_est_size = ?, frq_vn_estime = ? where frq_vn_project_name = ? and ");
+            if (id.isNull()) {
+                sql += QStringLiteral("frq_vn_project_id is null");
+            } else {
+                sql += QStringLiteral("frq_vn_project_id = ?");
+                values << id;
+            }
+            runQuery(db, sql, values);
+        }
+        tx.commit();
+    });
 }
 
 } // namespace quorva::SsuStore

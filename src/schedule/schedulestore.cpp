@@ -51,46 +51,52 @@ void insert(const QSqlDatabase& db, const QDate& day) {
 } // namespace
 
 bool add(const QSqlDatabase& db, const QDate& day) {
-    Transaction tx(db);
-    if (isHoliday(db, day))
-        return false;
-    insert(db, day);
-    tx.commit();
-    return true;
+    return retried([&]() -> bool {
+        Transaction tx(db);
+        if (isHoliday(db, day))
+            return false;
+        insert(db, day);
+        tx.commit();
+        return true;
+    });
 }
 
 int addAll(const QSqlDatabase& db, const QList<QDate>& days) {
-    Transaction tx(db);
-    QList<QDate> known = list(db);
-    int added = 0;
-    for (const QDate& d : days) {
-        if (!d.isValid() || known.contains(d))
-            continue;
-        insert(db, d);
-        known << d;
-        ++added;
-    }
-    tx.commit();
-    return added;
+    return retried([&]() -> int {
+        Transaction tx(db);
+        QList<QDate> known = list(db);
+        int added = 0;
+        for (const QDate& d : days) {
+            if (!d.isValid() || known.contains(d))
+                continue;
+            insert(db, d);
+            known << d;
+            ++added;
+        }
+        tx.commit();
+        return added;
+    });
 }
 
 int removeByText(const QSqlDatabase& db, const QString& text,
                  const std::function<QString(const QDate&)>& format) {
-    Transaction tx(db);
-    QSqlQuery q = runQuery(db, QStringLiteral("select frq_vn_holiday from trqvn_holidays"));
-    QVariantList matching;
-    while (q.next())
-        if (format(dateOf(q.value(0))) == text)
-            matching << q.value(0);
-    q.finish();
-    int removed = 0;
-    for (const QVariant& stored : matching) {
-        QSqlQuery del =
-            runQuery(db, QStringLiteral("delete from trqvn_holidays where frq_vn_holiday = ?"), {stored});
-        removed += del.numRowsAffected();
-    }
-    tx.commit();
-    return removed;
+    return retried([&]() -> int {
+        Transaction tx(db);
+        QSqlQuery q = runQuery(db, QStringLiteral("select frq_vn_holiday from trqvn_holidays"));
+        QVariantList matching;
+        while (q.next())
+            if (format(dateOf(q.value(0))) == text)
+                matching << q.value(0);
+        q.finish();
+        int removed = 0;
+        for (const QVariant& stored : matching) {
+            QSqlQuery del =
+                runQuery(db, QStringLiteral("delete from trqvn_holidays where frq_vn_holiday = ?"), {stored});
+            removed += del.numRowsAffected();
+        }
+        tx.commit();
+        return removed;
+    });
 }
 
 } // namespace HolidayStore
@@ -148,31 +154,36 @@ bool hasRow(const QSqlDatabase& db, const QString& projectId) {
 } // namespace
 
 void saveEfforts(const QSqlDatabase& db, const QString& projectId, const PhaseEfforts& efforts) {
-    Transaction tx(db);
-    if (!hasRow(db, projectId))
-        runQuery(db, QStringLiteral("insert into schedule (frq_vn_project_id) values (?)"), {projectId});
-    QVariantList values = effortValues(efforts);
-    values << projectId;
-    runQuery(db, QStringLiteral("update schedule set %1 where frq_vn_project_id = ?").arg(effortColumns()),
-             values);
-    tx.commit();
+    retried([&]() -> void {
+        Transaction tx(db);
+        if (!hasRow(db, projectId))
+            runQuery(db, QStringLiteral("insert into schedule (frq_vn_project_id) values (?)"), {projectId});
+        QVariantList values = effortValues(efforts);
+        values << projectId;
+        runQuery(db,
+                 QStringLiteral("update schedule set %1 where frq_vn_project_id = ?").arg(effortColumns()),
+                 values);
+        tx.commit();
+    });
 }
 
 bool saveSchedule(const QSqlDatabase& db, const QString& projectId, const QDate& start,
                   const PhaseEfforts& efforts, double analysts, double programmers, const QString& total) {
-    Transaction tx(db);
-    if (!hasRow(db, projectId))
-        return false;
-    QVariantList values{isoDate(start)};
-    values << effortValues(efforts) << analysts << programmers << total << projectId;
-    runQuery(
-        db,
-        QStringLiteral("update schedule set frq_vn_prj_stdt = ?, %1, frq_vn_anals = ?, frq_vn_pgmrs = ?, "
-                       "frq_vn_eff_pd = ? where frq_vn_project_id = ?")
-            .arg(effortColumns()),
-        values);
-    tx.commit();
-    return true;
+    return retried([&]() -> bool {
+        Transaction tx(db);
+        if (!hasRow(db, projectId))
+            return false;
+        QVariantList values{isoDate(start)};
+        values << effortValues(efforts) << analysts << programmers << total << projectId;
+        runQuery(
+            db,
+            QStringLiteral("update schedule set frq_vn_prj_stdt = ?, %1, frq_vn_anals = ?, frq_vn_pgmrs = ?, "
+                           "frq_vn_eff_pd = ? where frq_vn_project_id = ?")
+                .arg(effortColumns()),
+            values);
+        tx.commit();
+        return true;
+    });
 }
 
 std::vector<MasterActivity> master(const QSqlDatabase& db) {
