@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -31,6 +32,9 @@ const std::vector<ScheduleActivity>& scheduleActivities();
 // Creates one database file with its tables and seed rows. Refuses (and writes nothing) when the file
 // exists. Returns an empty text on success, else the reason.
 QString createDatabaseFile(const QString& path, DatabaseFile file);
+
+// Adds the lookup indexes a database file lacks, touching no row. Empty text on success, else the reason.
+QString createIndexes(QSqlDatabase& db, DatabaseFile file);
 
 struct InitResult {
     bool ok = false;
