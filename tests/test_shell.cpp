@@ -206,9 +206,10 @@ private slots:
         QCOMPARE(w.mdiArea()->subWindowList().size(), 2);
         QCOMPARE(w.mdiArea()->activeSubWindow()->widget(), admin);
         QCOMPARE(w.windowTitle(), QStringLiteral("Quorva - [Administration Screen]"));
-        // Commands whose windows this version does not have do nothing.
         w.findChild<QAction*>(QStringLiteral("mnuCostItems"))->trigger();
-        QCOMPARE(w.mdiArea()->subWindowList().size(), 2);
+        w.findChild<QAction*>(QStringLiteral("mnuCostItems"))->trigger();
+        QCOMPARE(w.mdiArea()->subWindowList().size(), 3);
+        QVERIFY(w.child(QStringLiteral("matls")));
 
         // Closing the main window closes its children first.
         QVERIFY(w.close());

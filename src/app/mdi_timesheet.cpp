@@ -2,6 +2,8 @@
 
 #include "admin/frm_companydetails.h"
 #include "admin/mainform.h"
+#include "cost/frm_cost_estimation.h"
+#include "cost/matls.h"
 #include "estimation/frm_addnew_project.h"
 #include "estimation/frm_estimationdialog.h"
 #include "estimation/frm_ssu.h"
@@ -10,6 +12,8 @@
 #include "helpwindow.h"
 #include "reports/frm_est_reps.h"
 #include "reports/frm_estimation_reps.h"
+#include "schedule/frm_schedule.h"
+#include "schedule/holidays.h"
 #include "ui_common/relabel.h"
 
 #include <QActionGroup>
@@ -216,6 +220,9 @@ void MDI_TimeSheet::registerChildren() {
             return chooser;
         },
         true};
+    children_[QStringLiteral("matls")] = {[this] { return new matls(ctx_); }, true};
+    children_[QStringLiteral("frm_cost_estimation")] = {[this] { return new frm_cost_estimation(ctx_); },
+                                                        true};
     children_[QStringLiteral("Frm_AddNew_Project")] = {[this] { return new Frm_AddNew_Project(ctx_); }, true};
     children_[QStringLiteral("frm_ssu")] = {
         [this] {
@@ -235,6 +242,8 @@ void MDI_TimeSheet::registerChildren() {
         true};
     children_[QStringLiteral("frm_est_reps")] = {[this] { return new frm_est_reps(ctx_, reportCaller_); },
                                                  true};
+    children_[QStringLiteral("holidays")] = {[this] { return new holidays(ctx_); }, true};
+    children_[QStringLiteral("Schedule")] = {[this] { return new Schedule(ctx_); }, true};
     children_[QStringLiteral("Frm_CompanyDetails")] = {[this] { return new Frm_CompanyDetails(ctx_); },
                                                        false};
 }

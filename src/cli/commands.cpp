@@ -14,6 +14,10 @@ int ssuCommand(Invocation& inv);
 int copyCommand(Invocation& inv);
 int summaryCommand(Invocation& inv);
 int reportCommand(Invocation& inv);
+int costItemsCommand(Invocation& inv);
+int costCommand(Invocation& inv);
+int holidaysCommand(Invocation& inv);
+int scheduleCommand(Invocation& inv);
 int helpCommand(Invocation& inv);
 
 const QList<Command>& commandTable() {
@@ -37,8 +41,30 @@ const QList<Command>& commandTable() {
          summaryCommand},
         {"report",
          "  report summary --pdf FILE   the summary of all estimates (rebuilt first) as a PDF file\n"
-         "  report ssu NAME --pdf FILE  the SSU estimate of project NAME as a PDF file\n",
+         "  report ssu NAME --pdf FILE  the SSU estimate of project NAME as a PDF file\n"
+         "  report cost NAME --pdf FILE the stored costing of project NAME as a PDF file\n",
          reportCommand, true},
+        {"cost-items",
+         "  cost-items [--json]      the cost item catalogue in table order\n"
+         "  cost-items add DESC RATE add a cost item, or change the unit cost of DESC\n",
+         costItemsCommand},
+        {"cost",
+         "  cost NAME [--cost-per-pd X] [--add ITEM=QTY]... [--save] --json\n"
+         "                           price project NAME as its cost window does; --save stores the costing\n",
+         costCommand},
+        {"holidays",
+         "  holidays [--json]        the holidays in table order\n"
+         "  holidays add DATE        add a holiday (YYYY-MM-DD)\n"
+         "  holidays import FILE.ics [--from YEAR --to YEAR]\n"
+         "                           add the days of a calendar file; yearly events over the years\n"
+         "  holidays export FILE.ics write the holidays as a calendar file\n",
+         holidaysCommand},
+        {"schedule",
+         "  schedule NAME [--analysts N] [--programmers N] [--start DATE] [--phase \"PHASE=EFFORT\"]...\n"
+         "           [--reschedule] [--save] [--export DIR] [--export-mspdi FILE] --json\n"
+         "                           the phase and detailed schedule of project NAME as its window shows "
+         "it\n",
+         scheduleCommand},
         {"help", "  help                     this text\n", helpCommand},
     };
     return table;

@@ -1,5 +1,7 @@
 #include "admin/projectstore.h"
 #include "cliutil.h"
+#include "core/numbers.h"
+#include "cost/costreport.h"
 #include "data/connection.h"
 #include "data/sql.h"
 #include "reports/estimationreports.h"
@@ -55,11 +57,32 @@ std::variant<Report, int> ssuReport(Invocation& inv) {
     return EstimationReports::ssuReport(inv.ctx, main.cn(), EstimationReports::companyName(main.cn()), name);
 }
 
+std::variant<Report, int> costReport(Invocation& inv) {
+    if (inv.args.size() != 1)
+        return usageError(inv, QStringLiteral("report cost: give exactly one project name"));
+    const QString name = inv.args.first();
+    if (isBlank(name)) {
+        inv.err << "No project selected" << Qt::endl;
+        return 1;
+    }
+    Timeconnectionclass main(inv.ctx);
+    AccessClass reports(inv.ctx);
+    if (!main.openIfClosed() || !reports.openIfClosed())
+        return 1;
+    std::optional<Report> report = CostReport::make(inv.ctx, main.cn(), reports.acn(), name);
+    if (!report) {
+        inv.err << "Wrong Project Name" << Qt::endl;
+        return 1;
+    }
+    return *report;
+}
+
 // The one table of report kinds; another report adds one entry here.
 const QList<ReportKind>& reportKinds() {
     static const QList<ReportKind> kinds{
         {"summary", "summary --pdf FILE", summaryReport},
         {"ssu", "ssu NAME --pdf FILE", ssuReport},
+        {"cost", "cost NAME --pdf FILE", costReport},
     };
     return kinds;
 }

@@ -1,0 +1,287 @@
+#include "mspdi.h"
+
+#include "core/numbers.h"
+
+#include <QDir>
+#include <QSaveFile>
+#include <QXmlStreamWriter>
+#include <cmath>
+
+namespace quorva {
+
+namespace {
+
+constexpr int kPhaseSummaryUid = 1;
+constexpr int kFirstPhaseUid = 2;
+constexpr int kActivitySummaryUid = kFirstPhaseUid + kPhaseCount;
+constexpr int kFirstActivityUid = kActivitySummaryUid + 1;
+constexpr int kAnalystsUid = 1;
+constexpr int kProgrammersUid = 2;
+
+QString at(const QDate& day, const char* time) {
+    return day.toString(Qt::ISODate) + QLatin1Char('T') + QLatin1String(time);
+}
+
+// Working time as PT{h}H{m}M0S, eight hours a day.
+QString hours(double days) {
+    const qint64 minutes = qint64(std::llround(days * 8 * 60));
+    return QStringLiteral("PT%1H%2M0S").arg(minutes / 60).arg(minutes % 60);
+}
+
+struct Task {
+    int uid;
+    QString name;
+    QString outline;
+    int level;
+    QDate start;
+    QDate end;
+    double days;
+    double effort; // work in days; < 0 when the task has none
+    bool summary;
+    QList<int> predecessors;
+};
+
+void writeTask(QXmlStreamWriter& w, const Task& t) {
+    w.writeStartElement(QStringLiteral("Task"));
+    w.writeTextElement(QStringLiteral("UID"), QString::number(t.uid));
+    w.writeTextElement(QStringLiteral("ID"), QString::number(t.uid));
+    w.writeTextElement(QStringLiteral("Name"), t.name);
+    w.writeTextElement(QStringLiteral("Type"), QStringLiteral("1")); // fixed duration
+    w.writeTextElement(QStringLiteral("OutlineNumber"), t.outline);
+    w.writeTextElement(QStringLiteral("OutlineLevel"), QString::number(t.level));
+    w.writeTextElement(QStringLiteral("Priority"), QStringLiteral("500"));
+    // A task of no days ends the day before it starts on the schedule; here it is a milestone.
+    const bool milestone = !t.summary && (t.days <= 0 || t.end < t.start);
+    if (t.start.isValid()) {
+        w.writeTextElement(QStringLiteral("Start"), at(t.start, "08:00:00"));
+        w.writeTextElement(QStringLiteral("Finish"),
+                           milestone ? at(t.start, "08:00:00") : at(t.end, "17:00:00"));
+    }
+    w.writeTextElement(QStringLiteral("Duration"), hours(milestone ? 0 : t.days));
+    w.writeTextElement(QStringLiteral("DurationFormat"), QStringLiteral("7")); // days
+    if (t.effort >= 0)
+        w.writeTextElement(QStringLiteral("Work"), hours(t.effort));
+    w.writeTextElement(QStringLiteral("Milestone"), milestone ? QStringLiteral("1") : QStringLiteral("0"));
+    w.writeTextElement(QStringLiteral("Summary"), t.summary ? QStringLiteral("1") : QStringLiteral("0"));
+    w.writeTextElement(QStringLiteral("PercentComplete"), QStringLiteral("0"));
+    if (!t.summary && t.start.isValid()) {
+        w.writeTextElement(QStringLiteral("ConstraintType"), QStringLiteral("2")); // must start on
+        w.writeTextElement(QStringLiteral("ConstraintDate"), at(t.start, "08:00:00"));
+    }
+    for (int uid : t.predecessors) {
+        w.writeStartElement(QStringLiteral("PredecessorLink"));
+        w.writeTextElement(QStringLiteral("PredecessorUID"), QString::number(uid));
+        w.writeTextElement(QStringLiteral("Type"), QStringLiteral("1")); // finish-to-start
+        w.writeTextElement(QStringLiteral("CrossProject"), QStringLiteral("0"));
+        w.writeTextElement(QStringLiteral("LinkLag"), QStringLiteral("0"));
+        w.writeTextElement(QStringLiteral("LagFormat"), QStringLiteral("7"));
+        w.writeEndElement();
+    }
+    w.writeEndElement();
+}
+
+void span(Task& summary, const QDate& start, const QDate& end) {
+    if (start.isValid() && (!summary.start.isValid() || start < summary.start))
+        summary.start = start;
+    const QDate last = end < start ? start : end;
+    if (last.isValid() && (!summary.end.isValid() || last > summary.end))
+        summary.end = last;
+}
+
+void writeCalendar(QXmlStreamWriter& w, const QList<QDate>& holidays) {
+    w.writeStartElement(QStringLiteral("Calendars"));
+    w.writeStartElement(QStringLiteral("Calendar"));
+    w.writeTextElement(QStringLiteral("UID"), QStringLiteral("1"));
+    w.writeTextElement(QStringLiteral("Name"), QStringLiteral("Standard"));
+    w.writeTextElement(QStringLiteral("IsBaseCalendar"), QStringLiteral("1"));
+    w.writeTextElement(QStringLiteral("BaseCalendarUID"), QStringLiteral("-1"));
+    w.writeStartElement(QStringLiteral("WeekDays"));
+    for (int day = 1; day <= 7; ++day) { // 1 is Sunday
+        const bool working = day != 1 && day != 7;
+        w.writeStartElement(QStringLiteral("WeekDay"));
+        w.writeTextElement(QStringLiteral("DayType"), QString::number(day));
+        w.writeTextElement(QStringLiteral("DayWorking"), working ? QStringLiteral("1") : QStringLiteral("0"));
+        if (working) {
+            w.writeStartElement(QStringLiteral("WorkingTimes"));
+            for (const auto& [from, to] :
+                 {std::pair{"08:00:00", "12:00:00"}, std::pair{"13:00:00", "17:00:00"}}) {
+                w.writeStartElement(QStringLiteral("WorkingTime"));
+                w.writeTextElement(QStringLiteral("FromTime"), QLatin1String(from));
+                w.writeTextElement(QStringLiteral("ToTime"), QLatin1String(to));
+                w.writeEndElement();
+            }
+            w.writeEndElement();
+        }
+        w.writeEndElement();
+    }
+    // Each holiday as a non-working exception day.
+    for (const QDate& d : holidays) {
+        if (!d.isValid())
+            continue;
+        w.writeStartElement(QStringLiteral("WeekDay"));
+        w.writeTextElement(QStringLiteral("DayType"), QStringLiteral("0"));
+        w.writeTextElement(QStringLiteral("DayWorking"), QStringLiteral("0"));
+        w.writeStartElement(QStringLiteral("TimePeriod"));
+        w.writeTextElement(QStringLiteral("FromDate"), at(d, "00:00:00"));
+        w.writeTextElement(QStringLiteral("ToDate"), at(d, "23:59:00"));
+        w.writeEndElement();
+        w.writeEndElement();
+    }
+    w.writeEndElement();
+    w.writeEndElement();
+    w.writeEndElement();
+}
+
+int resourceOf(const QString& cell) {
+    const QString name = cell.section(QLatin1Char('-'), 0, 0).trimmed();
+    if (name == QLatin1String("Analysts"))
+        return kAnalystsUid;
+    if (name == QLatin1String("Programmers"))
+        return kProgrammersUid;
+    return 0;
+}
+
+} // namespace
+
+QByteArray projectXml(const ProjectPlan& plan) {
+    std::vector<Task> phases;
+    Task phaseSummary{kPhaseSummaryUid,
+                      QStringLiteral("High Level Schedule"),
+                      QStringLiteral("1"),
+                      1,
+                      {},
+                      {},
+                      0,
+                      -1,
+                      true,
+                      {}};
+    double phaseEffort = 0;
+    for (int i = 0; i < kPhaseCount; ++i) {
+        const PhaseRow& r = plan.phases.rows[i];
+        phases.push_back({kFirstPhaseUid + i,
+                          r.phase,
+                          QStringLiteral("1.%1").arg(i + 1),
+                          2,
+                          r.start,
+                          r.end,
+                          r.duration,
+                          r.effort,
+                          false,
+                          {}});
+        span(phaseSummary, r.start, r.end);
+        phaseEffort += r.effort;
+    }
+    phaseSummary.effort = phaseEffort;
+    std::vector<Task> activities;
+    Task activitySummary{kActivitySummaryUid,
+                         QStringLiteral("Detailed Schedule"),
+                         QStringLiteral("2"),
+                         1,
+                         {},
+                         {},
+                         0,
+                         0,
+                         true,
+                         {}};
+    for (size_t k = 0; k < plan.activities.size(); ++k) {
+        const ActivityRow& a = plan.activities[k];
+        QList<int> links;
+        for (const QString& part : a.predecessor.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const int n = part.trimmed().toInt(&ok);
+            if (ok && n >= 1 && size_t(n) <= plan.activities.size())
+                links << kFirstActivityUid + n - 1;
+        }
+        // An activity's work is one unit of its resource over its duration.
+        activities.push_back({kFirstActivityUid + int(k), a.activity, QStringLiteral("2.%1").arg(k + 1), 2,
+                              a.start, a.end, a.duration, a.duration, false, links});
+        activitySummary.effort += a.duration;
+        span(activitySummary, a.start, a.end);
+    }
+    Task project{0, plan.project, QStringLiteral("0"), 0, {}, {}, 0, phaseEffort, true, {}};
+    span(project, phaseSummary.start, phaseSummary.end);
+    span(project, activitySummary.start, activitySummary.end);
+    for (Task* s : {&phaseSummary, &activitySummary, &project})
+        s->days = s->start.isValid() ? s->start.daysTo(s->end) + 1 : 0;
+
+    QByteArray out;
+    QXmlStreamWriter w(&out);
+    w.setAutoFormatting(true);
+    w.writeStartDocument();
+    w.writeDefaultNamespace(QStringLiteral("http://schemas.microsoft.com/project"));
+    w.writeStartElement(QStringLiteral("Project"));
+    w.writeTextElement(QStringLiteral("SaveVersion"), QStringLiteral("14"));
+    w.writeTextElement(QStringLiteral("Name"), plan.project);
+    w.writeTextElement(QStringLiteral("Title"), plan.project);
+    w.writeTextElement(QStringLiteral("Company"), plan.company);
+    w.writeTextElement(QStringLiteral("ScheduleFromStart"), QStringLiteral("1"));
+    const QDate first = plan.phases.rows[0].start;
+    if (first.isValid())
+        w.writeTextElement(QStringLiteral("StartDate"), at(first, "08:00:00"));
+    if (project.end.isValid())
+        w.writeTextElement(QStringLiteral("FinishDate"), at(project.end, "17:00:00"));
+    w.writeTextElement(QStringLiteral("CalendarUID"), QStringLiteral("1"));
+    w.writeTextElement(QStringLiteral("DefaultStartTime"), QStringLiteral("08:00:00"));
+    w.writeTextElement(QStringLiteral("DefaultFinishTime"), QStringLiteral("17:00:00"));
+    w.writeTextElement(QStringLiteral("MinutesPerDay"), QStringLiteral("480"));
+    w.writeTextElement(QStringLiteral("MinutesPerWeek"), QStringLiteral("2400"));
+    w.writeTextElement(QStringLiteral("DaysPerMonth"), QStringLiteral("20"));
+    writeCalendar(w, plan.holidays);
+
+    w.writeStartElement(QStringLiteral("Tasks"));
+    writeTask(w, project);
+    writeTask(w, phaseSummary);
+    for (const Task& t : phases)
+        writeTask(w, t);
+    writeTask(w, activitySummary);
+    for (const Task& t : activities)
+        writeTask(w, t);
+    w.writeEndElement();
+
+    w.writeStartElement(QStringLiteral("Resources"));
+    const std::pair<int, std::pair<QString, double>> resources[] = {
+        {kAnalystsUid, {QStringLiteral("Analysts"), plan.analysts}},
+        {kProgrammersUid, {QStringLiteral("Programmers"), plan.programmers}}};
+    for (const auto& [uid, resource] : resources) {
+        w.writeStartElement(QStringLiteral("Resource"));
+        w.writeTextElement(QStringLiteral("UID"), QString::number(uid));
+        w.writeTextElement(QStringLiteral("ID"), QString::number(uid));
+        w.writeTextElement(QStringLiteral("Name"), resource.first);
+        w.writeTextElement(QStringLiteral("Type"), QStringLiteral("1")); // work
+        w.writeTextElement(QStringLiteral("Initials"), resource.first.left(1));
+        w.writeTextElement(QStringLiteral("MaxUnits"), QString::number(resource.second, 'f', 2));
+        w.writeTextElement(QStringLiteral("CalendarUID"), QStringLiteral("1"));
+        w.writeEndElement();
+    }
+    w.writeEndElement();
+
+    w.writeStartElement(QStringLiteral("Assignments"));
+    int assignment = 1;
+    for (size_t k = 0; k < plan.activities.size(); ++k) {
+        const int resource = resourceOf(plan.activities[k].resources);
+        if (resource == 0)
+            continue;
+        w.writeStartElement(QStringLiteral("Assignment"));
+        w.writeTextElement(QStringLiteral("UID"), QString::number(assignment++));
+        w.writeTextElement(QStringLiteral("TaskUID"), QString::number(kFirstActivityUid + int(k)));
+        w.writeTextElement(QStringLiteral("ResourceUID"), QString::number(resource));
+        w.writeTextElement(QStringLiteral("Units"), QStringLiteral("1"));
+        w.writeEndElement();
+    }
+    w.writeEndElement();
+
+    w.writeEndElement();
+    w.writeEndDocument();
+    return out;
+}
+
+QString writeProjectXml(const QString& path, const ProjectPlan& plan) {
+    const QByteArray text = projectXml(plan);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+        return QStringLiteral("%1 cannot be written: %2")
+            .arg(QDir::toNativeSeparators(path), file.errorString());
+    return {};
+}
+
+} // namespace quorva

@@ -1,0 +1,393 @@
+#include "xlsxexport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDomDocument>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <filesystem>
+#include <map>
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipnewinfo.h>
+
+namespace quorva {
+
+namespace {
+
+constexpr int kLastRow = 2100;
+
+class ExportFailure {
+public:
+    explicit ExportFailure(QString m) : message(std::move(m)) {}
+    QString message;
+};
+
+struct Entry {
+    QString name;
+    QByteArray data;
+};
+
+std::vector<Entry> readZip(const QString& path) {
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdUnzip))
+        throw ExportFailure(QStringLiteral("The template %1 cannot be read (zip error %2).")
+                                .arg(QDir::toNativeSeparators(path))
+                                .arg(zip.getZipError()));
+    std::vector<Entry> entries;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFile file(&zip);
+        if (!file.open(QIODevice::ReadOnly))
+            throw ExportFailure(QStringLiteral("The template %1 is damaged (zip error %2).")
+                                    .arg(QDir::toNativeSeparators(path))
+                                    .arg(file.getZipError()));
+        entries.push_back({zip.getCurrentFileName(), file.readAll()});
+        file.close();
+        if (file.getZipError() != UNZ_OK)
+            throw ExportFailure(
+                QStringLiteral("The template %1 is damaged.").arg(QDir::toNativeSeparators(path)));
+    }
+    zip.close();
+    return entries;
+}
+
+// An element's name without its namespace prefix.
+QString local(const QDomElement& e) {
+    const QString name = e.tagName();
+    return name.mid(name.indexOf(QLatin1Char(':')) + 1);
+}
+
+// The first child element with that local name.
+QDomElement childNamed(const QDomElement& parent, const QString& name) {
+    for (QDomElement c = parent.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+        if (local(c) == name)
+            return c;
+    return {};
+}
+
+QDomElement nextNamed(const QDomElement& from, const QString& name) {
+    for (QDomElement c = from.nextSiblingElement(); !c.isNull(); c = c.nextSiblingElement())
+        if (local(c) == name)
+            return c;
+    return {};
+}
+
+// A new element with the prefix its parent uses.
+QDomElement makeLike(QDomDocument& doc, const QDomElement& parent, const QString& name) {
+    const QString tag = parent.tagName();
+    const qsizetype colon = tag.indexOf(QLatin1Char(':'));
+    return doc.createElement(colon < 0 ? name : tag.left(colon + 1) + name);
+}
+
+Entry* findEntry(std::vector<Entry>& entries, const QString& name) {
+    for (Entry& e : entries)
+        if (e.name == name)
+            return &e;
+    return nullptr;
+}
+
+QDomDocument parse(const Entry& entry) {
+    QDomDocument doc;
+    // Without namespace processing the parts are written back with their declarations as they were.
+    const auto result = doc.setContent(entry.data, false);
+    if (!result)
+        throw ExportFailure(QStringLiteral("The template's part %1 is not valid XML.").arg(entry.name));
+    return doc;
+}
+
+QString resolvePart(const QString& base, const QString& target) {
+    if (target.startsWith(QLatin1Char('/')))
+        return target.mid(1);
+    return QDir::cleanPath(QFileInfo(base).path() + QLatin1Char('/') + target);
+}
+
+// The first worksheet's part, as the workbook and its relationships name it.
+QString firstSheetPart(std::vector<Entry>& entries) {
+    Entry* workbook = findEntry(entries, QStringLiteral("xl/workbook.xml"));
+    Entry* rels = findEntry(entries, QStringLiteral("xl/_rels/workbook.xml.rels"));
+    if (workbook && rels) {
+        const QDomElement sheet =
+            childNamed(childNamed(parse(*workbook).documentElement(), QStringLiteral("sheets")),
+                       QStringLiteral("sheet"));
+        QString id;
+        const QDomNamedNodeMap attributes = sheet.attributes();
+        for (int i = 0; i < attributes.size(); ++i) {
+            const QDomAttr a = attributes.item(i).toAttr();
+            if (a.name().endsWith(QLatin1String(":id")))
+                id = a.value();
+        }
+        const QDomElement root = parse(*rels).documentElement();
+        for (QDomElement rel = childNamed(root, QStringLiteral("Relationship")); !rel.isNull();
+             rel = nextNamed(rel, QStringLiteral("Relationship")))
+            if (rel.attribute(QStringLiteral("Id")) == id)
+                return resolvePart(workbook->name, rel.attribute(QStringLiteral("Target")));
+    }
+    return QStringLiteral("xl/worksheets/sheet1.xml");
+}
+
+// A cell reference's column number (A = 1) and row.
+std::pair<int, int> splitReference(const QString& ref) {
+    int column = 0;
+    int i = 0;
+    while (i < ref.size() && ref[i].isLetter()) {
+        column = column * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
+        ++i;
+    }
+    return {column, ref.mid(i).toInt()};
+}
+
+bool cellHasValue(const QDomElement& cell) {
+    for (QDomElement c = cell.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+        if (local(c) == QLatin1String("v") || local(c) == QLatin1String("is") ||
+            local(c) == QLatin1String("f"))
+            return true;
+    return false;
+}
+
+// Adds a cell format that shows a date in the short-date form (built-in number format 14) and
+// returns its index.
+int addDateStyle(std::vector<Entry>& entries) {
+    Entry* styles = findEntry(entries, QStringLiteral("xl/styles.xml"));
+    if (!styles)
+        throw ExportFailure(QStringLiteral("The template has no cell styles (xl/styles.xml)."));
+    QDomDocument doc = parse(*styles);
+    QDomElement xfs = childNamed(doc.documentElement(), QStringLiteral("cellXfs"));
+    if (xfs.isNull())
+        throw ExportFailure(QStringLiteral("The template's cell styles have no cell formats."));
+    int count = 0;
+    for (QDomElement x = childNamed(xfs, QStringLiteral("xf")); !x.isNull();
+         x = nextNamed(x, QStringLiteral("xf")))
+        ++count;
+    QDomElement xf = makeLike(doc, xfs, QStringLiteral("xf"));
+    xf.setAttribute(QStringLiteral("numFmtId"), 14);
+    xf.setAttribute(QStringLiteral("fontId"), 0);
+    xf.setAttribute(QStringLiteral("fillId"), 0);
+    xf.setAttribute(QStringLiteral("borderId"), 0);
+    xf.setAttribute(QStringLiteral("xfId"), 0);
+    xf.setAttribute(QStringLiteral("applyNumberFormat"), 1);
+    xfs.appendChild(xf);
+    xfs.setAttribute(QStringLiteral("count"), count + 1);
+    styles->data = doc.toByteArray(-1);
+    return count;
+}
+
+QString columnLetter(int column) {
+    return QString(QChar(u'A' + column - 1));
+}
+
+void appendText(QDomDocument& doc, QDomElement& row, const QString& ref, const QString& text) {
+    if (text.isEmpty())
+        return;
+    QDomElement c = makeLike(doc, row, QStringLiteral("c"));
+    c.setAttribute(QStringLiteral("r"), ref);
+    c.setAttribute(QStringLiteral("t"), QStringLiteral("inlineStr"));
+    QDomElement is = makeLike(doc, row, QStringLiteral("is"));
+    QDomElement t = makeLike(doc, row, QStringLiteral("t"));
+    t.setAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
+    t.appendChild(doc.createTextNode(text));
+    is.appendChild(t);
+    c.appendChild(is);
+    row.appendChild(c);
+}
+
+void appendNumber(QDomDocument& doc, QDomElement& row, const QString& ref, double value, int style = -1) {
+    QDomElement c = makeLike(doc, row, QStringLiteral("c"));
+    c.setAttribute(QStringLiteral("r"), ref);
+    if (style >= 0)
+        c.setAttribute(QStringLiteral("s"), style);
+    QDomElement v = makeLike(doc, row, QStringLiteral("v"));
+    v.appendChild(doc.createTextNode(QString::number(value, 'g', 15)));
+    c.appendChild(v);
+    row.appendChild(c);
+}
+
+void appendRows(Entry& sheetEntry, int dateStyle, const std::vector<ActivityRow>& rows) {
+    QDomDocument doc = parse(sheetEntry);
+    QDomElement sheetData = childNamed(doc.documentElement(), QStringLiteral("sheetData"));
+    if (sheetData.isNull())
+        throw ExportFailure(QStringLiteral("The template's first worksheet has no cell data."));
+    int lastUsed = 0;
+    std::map<int, QDomElement> existing;
+    for (QDomElement row = childNamed(sheetData, QStringLiteral("row")); !row.isNull();
+         row = nextNamed(row, QStringLiteral("row"))) {
+        const int r = row.attribute(QStringLiteral("r")).toInt();
+        existing[r] = row;
+        for (QDomElement c = childNamed(row, QStringLiteral("c")); !c.isNull();
+             c = nextNamed(c, QStringLiteral("c"))) {
+            const auto [column, cellRow] = splitReference(c.attribute(QStringLiteral("r")));
+            const int at = cellRow > 0 ? cellRow : r;
+            if (column >= 1 && column <= 6 && at <= kLastRow && cellHasValue(c))
+                lastUsed = std::max(lastUsed, at);
+        }
+    }
+    const int first = lastUsed + 1;
+    const int last = first + int(rows.size()) - 1;
+    if (last > kLastRow)
+        throw ExportFailure(QStringLiteral("The template leaves no room for %1 rows within A1:F%2.")
+                                .arg(rows.size())
+                                .arg(kLastRow));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int r = first + int(i);
+        QDomElement row;
+        QDomElement after;
+        if (auto it = existing.find(r); it != existing.end()) {
+            row = it->second;
+            // Cells of the six columns there hold nothing (the row lies past the last used one).
+            for (QDomElement c = childNamed(row, QStringLiteral("c")); !c.isNull();) {
+                QDomElement next = nextNamed(c, QStringLiteral("c"));
+                if (splitReference(c.attribute(QStringLiteral("r"))).first <= 6)
+                    row.removeChild(c);
+                c = next;
+            }
+        } else {
+            row = makeLike(doc, sheetData, QStringLiteral("row"));
+            row.setAttribute(QStringLiteral("r"), r);
+            auto later = existing.upper_bound(r);
+            if (later != existing.end())
+                sheetData.insertBefore(row, later->second);
+            else
+                sheetData.appendChild(row);
+            existing[r] = row;
+        }
+        // New cells go in front of whatever the row holds beyond column F.
+        QDomElement cells = makeLike(doc, sheetData, QStringLiteral("row"));
+        const ActivityRow& a = rows[i];
+        const QString n = QString::number(r);
+        appendText(doc, cells, QStringLiteral("A") + n, a.activity);
+        appendNumber(doc, cells, QStringLiteral("B") + n, a.duration);
+        if (a.start.isValid())
+            appendNumber(doc, cells, QStringLiteral("C") + n, double(spreadsheetSerial(a.start)), dateStyle);
+        if (a.end.isValid())
+            appendNumber(doc, cells, QStringLiteral("D") + n, double(spreadsheetSerial(a.end)), dateStyle);
+        appendText(doc, cells, QStringLiteral("E") + n, a.predecessor);
+        appendText(doc, cells, QStringLiteral("F") + n, a.resources);
+        const QDomNode firstOld = row.firstChild();
+        while (!cells.firstChild().isNull()) {
+            QDomNode c = cells.removeChild(cells.firstChild());
+            if (firstOld.isNull())
+                row.appendChild(c);
+            else
+                row.insertBefore(c, firstOld);
+        }
+        row.removeAttribute(QStringLiteral("spans"));
+    }
+    QDomElement dimension = childNamed(doc.documentElement(), QStringLiteral("dimension"));
+    if (!dimension.isNull()) {
+        const QString ref = dimension.attribute(QStringLiteral("ref"));
+        const QString end = ref.section(QLatin1Char(':'), 1, 1);
+        const auto [endColumn, endRow] = splitReference(end.isEmpty() ? ref : end);
+        dimension.setAttribute(QStringLiteral("ref"),
+                               QStringLiteral("A1:%1%2")
+                                   .arg(columnLetter(std::max(6, std::min(endColumn, 26))))
+                                   .arg(std::max(endRow, last)));
+    }
+    sheetEntry.data = doc.toByteArray(-1);
+}
+
+void writeZip(const QString& path, const std::vector<Entry>& entries) {
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdCreate))
+        throw ExportFailure(QStringLiteral("%1 cannot be written (zip error %2).")
+                                .arg(QDir::toNativeSeparators(path))
+                                .arg(zip.getZipError()));
+    for (const Entry& e : entries) {
+        QuaZipFile file(&zip);
+        QuaZipNewInfo info(e.name);
+        info.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                            QFileDevice::ReadOther);
+        if (!file.open(QIODevice::WriteOnly, info) || file.write(e.data) != e.data.size()) {
+            const QString error = file.errorString();
+            throw ExportFailure(
+                QStringLiteral("%1 cannot be written: %2").arg(QDir::toNativeSeparators(path), error));
+        }
+        file.close();
+        if (file.getZipError() != ZIP_OK)
+            throw ExportFailure(QStringLiteral("%1 cannot be written (zip error %2).")
+                                    .arg(QDir::toNativeSeparators(path))
+                                    .arg(file.getZipError()));
+    }
+    zip.close();
+    if (zip.getZipError() != ZIP_OK)
+        throw ExportFailure(QStringLiteral("%1 cannot be written (zip error %2).")
+                                .arg(QDir::toNativeSeparators(path))
+                                .arg(zip.getZipError()));
+}
+
+} // namespace
+
+QString exportBaseName(const QString& projectName) {
+    QString name = projectName.trimmed();
+    static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
+    for (QChar& c : name)
+        if (c.unicode() < 32 || forbidden.contains(c))
+            c = QLatin1Char('_');
+    bool onlyDots = true;
+    for (QChar c : name)
+        onlyDots = onlyDots && c == QLatin1Char('.');
+    if (onlyDots)
+        name = QString(name.size(), QLatin1Char('_'));
+    if (name.isEmpty())
+        name = QStringLiteral("schedule");
+    // Room for the extension and the build-beside suffix within a file name's limit.
+    while (name.toUtf8().size() > 200)
+        name.chop(1);
+    return name;
+}
+
+QString exportTemplatePath(const QString& programDir) {
+    const QString name = QStringLiteral("Export.xlsx");
+    const QString local = QDir(programDir).filePath(name);
+    if (QFileInfo::exists(local) || !QCoreApplication::instance())
+        return local;
+    const QString shipped = QDir(QCoreApplication::applicationDirPath()).filePath(name);
+    return QFileInfo::exists(shipped) ? shipped : local;
+}
+
+qint64 spreadsheetSerial(const QDate& day) {
+    return QDate(1899, 12, 30).daysTo(day);
+}
+
+ExportOutcome exportDetailedSchedule(const QString& templatePath, const QString& folder,
+                                     const QString& projectName, const std::vector<ActivityRow>& rows) {
+    ExportOutcome outcome;
+    const QFileInfo dir(folder.trimmed());
+    if (folder.trimmed().isEmpty() || !dir.isDir() || !dir.isReadable()) {
+        outcome.invalidFolder = true;
+        outcome.message = QStringLiteral("Invalid Drive Selected");
+        return outcome;
+    }
+    const QString target =
+        QDir(dir.absoluteFilePath()).absoluteFilePath(exportBaseName(projectName) + QStringLiteral(".xlsx"));
+    outcome.path = QDir::toNativeSeparators(target);
+    try {
+        std::vector<Entry> entries = readZip(templatePath);
+        const QString sheetPart = firstSheetPart(entries);
+        Entry* sheet = findEntry(entries, sheetPart);
+        if (!sheet)
+            throw ExportFailure(QStringLiteral("The template has no worksheet %1.").arg(sheetPart));
+        const int dateStyle = addDateStyle(entries);
+        appendRows(*sheet, dateStyle, rows);
+
+        QTemporaryFile partial(QFileInfo(target).absolutePath() + QLatin1Char('/') +
+                               QStringLiteral(".%1.XXXXXX").arg(QFileInfo(target).fileName()));
+        if (!partial.open())
+            throw ExportFailure(partial.errorString());
+        partial.close();
+        writeZip(partial.fileName(), entries);
+        QFile::setPermissions(partial.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        std::error_code error;
+        std::filesystem::rename(QFile::encodeName(partial.fileName()).toStdString(),
+                                QFile::encodeName(target).toStdString(), error);
+        if (error)
+            throw ExportFailure(QString::fromLocal8Bit(error.message()));
+        partial.setAutoRemove(false);
+    } catch (const ExportFailure& failure) {
+        outcome.message = failure.message;
+        return outcome;
+    }
+    outcome.ok = true;
+    return outcome;
+}
+
+} // namespace quorva

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "phaseschedule.h"
+
+#include <QString>
+#include <vector>
+
+namespace quorva {
+
+// The file name a project's export gets: the name with blanks trimmed, every character a file name
+// cannot hold (separators, control characters, Windows' reserved ones) replaced by "_", and a name of
+// dots only made harmless, so the file always lands inside the chosen folder.
+QString exportBaseName(const QString& projectName);
+
+struct ExportOutcome {
+    bool ok = false;
+    // The device-unavailable case: the folder cannot be reached.
+    bool invalidFolder = false;
+    QString path;    // the written workbook
+    QString message; // why it failed
+};
+
+// Copies the template workbook to <folder>/<project>.xlsx and appends one row per activity after the
+// template's last used row within A1:F2100: activity, duration (a number), start and end (date cells
+// with a short-date format), predecessor, resources. The workbook is built beside the target and
+// renamed over it only when complete, so a failure never leaves half a workbook in place of a good one.
+ExportOutcome exportDetailedSchedule(const QString& templatePath, const QString& folder,
+                                     const QString& projectName, const std::vector<ActivityRow>& rows);
+
+// The template: Export.xlsx of the program folder, else the one shipped beside the executable.
+QString exportTemplatePath(const QString& programDir);
+
+// The spreadsheet serial number of a day (days since 30 December 1899).
+qint64 spreadsheetSerial(const QDate& day);
+
+} // namespace quorva

@@ -1,0 +1,606 @@
+#include "data/sql.h"
+#include "schedule/calendar.h"
+#include "schedule/icalendar.h"
+#include "schedule/mspdi.h"
+#include "schedule/phaseschedule.h"
+#include "schedule/schedulestore.h"
+#include "schedule/xlsxexport.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+
+using namespace quorva;
+using quorva::test::Fixture;
+
+namespace {
+
+QDate jan(int day) {
+    return QDate(2004, 1, day);
+}
+
+QString md(const QDate& d) {
+    return d.toString(QStringLiteral("MM-dd"));
+}
+
+// "start/end" of each phase, as MM-dd.
+QStringList phaseDates(const PhaseSchedule& s) {
+    QStringList out;
+    for (const PhaseRow& r : s.rows)
+        out << md(r.start) + QLatin1Char('/') + md(r.end);
+    return out;
+}
+
+std::vector<MasterActivity> uniformMaster(double percentage) {
+    std::vector<MasterActivity> m;
+    for (int k = 1; k <= kActivityCount; ++k)
+        m.push_back({QStringLiteral("Activity %1").arg(k), percentage});
+    return m;
+}
+
+void addProject(Fixture& f, const QString& id, const QString& name, const QVariant& estimate) {
+    f.exec("insert into project (frq_vn_project_id, frq_vn_project_name, frq_vn_estime) values (?, ?, ?)",
+           {id, name, estimate});
+}
+
+// The cells of the first worksheet of an .xlsx file: reference -> (text, style's number format).
+struct SheetCells {
+    QHash<QString, QString> text;
+    QHash<QString, int> numFmt;
+    int rows = 0;
+};
+
+QByteArray zipPart(const QString& path, const QString& part) {
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdUnzip) || !zip.setCurrentFile(part))
+        return {};
+    QuaZipFile file(&zip);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+SheetCells readSheet(const QString& path) {
+    SheetCells cells;
+    QStringList shared;
+    QDomDocument sst;
+    if (sst.setContent(zipPart(path, "xl/sharedStrings.xml"))) {
+        const QDomNodeList si = sst.elementsByTagName("si");
+        for (int i = 0; i < si.size(); ++i)
+            shared << si.item(i).toElement().text();
+    }
+    QList<int> xfFormats;
+    QDomDocument styles;
+    styles.setContent(zipPart(path, "xl/styles.xml"));
+    const QDomElement xfs = styles.documentElement().firstChildElement("cellXfs");
+    for (QDomElement x = xfs.firstChildElement("xf"); !x.isNull(); x = x.nextSiblingElement("xf"))
+        xfFormats << x.attribute("numFmtId").toInt();
+    QDomDocument sheet;
+    sheet.setContent(zipPart(path, "xl/worksheets/sheet1.xml"));
+    const QDomNodeList rows = sheet.elementsByTagName("row");
+    cells.rows = rows.size();
+    const QDomNodeList list = sheet.elementsByTagName("c");
+    for (int i = 0; i < list.size(); ++i) {
+        const QDomElement c = list.item(i).toElement();
+        const QString ref = c.attribute("r");
+        const QString type = c.attribute("t");
+        QString value =
+            type == "inlineStr" ? c.firstChildElement("is").text() : c.firstChildElement("v").text();
+        if (type == "s")
+            value = shared.value(value.toInt());
+        cells.text[ref] = value;
+        cells.numFmt[ref] = xfFormats.value(c.attribute("s").toInt());
+    }
+    return cells;
+}
+
+QString templatePath() {
+    return QStringLiteral(QUORVA_SOURCE_DIR "/resources/Export.xlsx");
+}
+
+} // namespace
+
+class TestSchedule : public QObject {
+    Q_OBJECT
+
+private slots:
+    void calendarRules_data() {
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<QDate>("a");
+        QTest::addColumn<QDate>("b");
+        QTest::addColumn<QList<QDate>>("holidays");
+        QTest::addColumn<QDate>("expected");
+        const QList<QDate> none;
+        QTest::newRow("Saturday to Monday") << "next" << jan(3) << QDate() << none << jan(5);
+        QTest::newRow("Sunday to Monday") << "next" << jan(4) << QDate() << none << jan(5);
+        QTest::newRow("weekday stays, holiday ignored")
+            << "next" << jan(2) << QDate() << QList{jan(2)} << jan(2);
+        QTest::newRow("skip one holiday") << "skip" << jan(8) << QDate() << QList{jan(8)} << jan(9);
+        QTest::newRow("skip a run of holidays")
+            << "skip" << jan(8) << QDate() << QList{jan(9), jan(8)} << jan(10);
+        QTest::newRow("skip stops at a gap")
+            << "skip" << jan(8) << QDate() << QList{jan(8), jan(10)} << jan(9);
+        QTest::newRow("Friday holiday gives Saturday")
+            << "skip" << jan(9) << QDate() << QList{jan(9)} << jan(10);
+        QTest::newRow("weekend inside") << "weekends" << jan(14) << jan(17) << none << jan(19);
+        QTest::newRow("no weekend") << "weekends" << jan(5) << jan(9) << none << jan(9);
+        QTest::newRow("added days scanned too") << "weekends" << jan(3) << jan(3) << none << jan(5);
+        QTest::newRow("zero days untouched") << "weekends" << jan(10) << jan(9) << none << jan(9);
+        QTest::newRow("holiday inside") << "holidays" << jan(8) << jan(9) << QList{jan(9)} << jan(10);
+        QTest::newRow("holiday reached by extension")
+            << "holidays" << jan(8) << jan(9) << QList{jan(8), jan(10)} << jan(11);
+        QTest::newRow("holiday extension ignores weekends")
+            << "holidays" << jan(9) << jan(9) << QList{jan(9)} << jan(10);
+        QTest::newRow("holiday outside") << "holidays" << jan(8) << jan(9) << QList{jan(12)} << jan(9);
+    }
+
+    void calendarRules() {
+        QFETCH(QString, rule);
+        QFETCH(QDate, a);
+        QFETCH(QDate, b);
+        QFETCH(QList<QDate>, holidays);
+        QFETCH(QDate, expected);
+        const HolidayCalendar cal(holidays);
+        QDate got;
+        if (rule == "next")
+            got = next_workday(a);
+        else if (rule == "skip")
+            got = skip_holidays(a, cal);
+        else if (rule == "weekends")
+            got = extend_for_weekends(a, b);
+        else
+            got = extend_for_holidays(a, b, cal);
+        QCOMPARE(got, expected);
+    }
+
+    void defaultEfforts_data() {
+        QTest::addColumn<double>("estimate");
+        QTest::addColumn<QList<float>>("efforts");
+        QTest::addColumn<double>("total");
+        QTest::newRow("10 PD, halves to even") << 10.0 << QList<float>{3, 2, 2, 4, 2, 0, 5, 5} << 23.0;
+        QTest::newRow("100 PD") << 100.0 << QList<float>{3, 15, 25, 35, 20, 5, 5, 5} << 113.0;
+        QTest::newRow("no estimate") << 0.0 << QList<float>{3, 0, 0, 0, 0, 0, 5, 5} << 13.0;
+    }
+
+    void defaultEfforts() {
+        QFETCH(double, estimate);
+        QFETCH(QList<float>, efforts);
+        QFETCH(double, total);
+        const PhaseEfforts e = default_phase_efforts(estimate);
+        QCOMPARE(QList<float>(e.begin(), e.end()), efforts);
+        QCOMPARE(compute_phase_schedule(e, 0, 0, jan(2), {}).total, total);
+    }
+
+    void durationsDividedByResources() {
+        const PhaseSchedule s = compute_phase_schedule(default_phase_efforts(100), 2, 3, jan(2), {});
+        QList<float> durations;
+        for (const PhaseRow& r : s.rows)
+            durations << r.duration;
+        QCOMPARE(durations, (QList<float>{3, 8, 12, 12, 7, 2, 5, 5}));
+        QCOMPARE(s.total, 113.0);
+    }
+
+    // Effort 10, no resources, start Friday 2 January 2004.
+    void january2004_data() {
+        QTest::addColumn<QList<QDate>>("holidays");
+        QTest::addColumn<QStringList>("phases");
+        QTest::newRow("no holidays") << QList<QDate>{}
+                                     << QStringList{"01-05/01-07", "01-08/01-09", "01-12/01-13",
+                                                    "01-14/01-19", "01-20/01-21", "01-20/01-19",
+                                                    "01-22/01-28", "01-29/02-04"};
+        QTest::newRow("holiday Thu 8 Jan")
+            << QList<QDate>{jan(8)}
+            << QStringList{"01-05/01-07", "01-09/01-12", "01-13/01-14", "01-15/01-20",
+                           "01-21/01-22", "01-21/01-20", "01-23/01-29", "01-30/02-05"};
+        QTest::newRow("holiday Thu 15 Jan inside Construction")
+            << QList<QDate>{jan(15)}
+            << QStringList{"01-05/01-07", "01-08/01-09", "01-12/01-13", "01-14/01-20",
+                           "01-21/01-22", "01-21/01-20", "01-23/01-29", "01-30/02-05"};
+        QTest::newRow("holiday Fri 9 Jan inside Requirements")
+            << QList<QDate>{jan(9)}
+            << QStringList{"01-05/01-07", "01-08/01-10", "01-12/01-13", "01-14/01-19",
+                           "01-20/01-21", "01-20/01-19", "01-22/01-28", "01-29/02-04"};
+        QTest::newRow("holiday on the day after the start")
+            << QList<QDate>{jan(3), jan(5)}
+            << QStringList{"01-06/01-08", "01-09/01-12", "01-13/01-14", "01-15/01-20",
+                           "01-21/01-22", "01-21/01-20", "01-23/01-29", "01-30/02-05"};
+    }
+
+    void january2004() {
+        QFETCH(QList<QDate>, holidays);
+        QFETCH(QStringList, phases);
+        const PhaseSchedule s =
+            compute_phase_schedule(default_phase_efforts(10), 0, 0, jan(2), HolidayCalendar(holidays));
+        QCOMPARE(phaseDates(s), phases);
+    }
+
+    void longProjectWithManyHolidaysIsInstant() {
+        QList<QDate> holidays;
+        for (int i = 0; i < 2000; ++i)
+            holidays << QDate(2004, 1, 1).addDays(i * 3);
+        const HolidayCalendar cal(holidays);
+        PhaseEfforts efforts{3, 0, 0, 5000, 0, 0, 5, 5};
+        QElapsedTimer timer;
+        timer.start();
+        const PhaseSchedule s = compute_phase_schedule(efforts, 0, 0, jan(2), cal);
+        QVERIFY(s.rows[3].end > s.rows[3].start.addDays(5000));
+        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+    }
+
+    // Effort 10 from Friday 2 January 2004: Requirements Thu 8 - Fri 9 (2 days), System Design from Mon 12.
+    void detailedRegions() {
+        const PhaseSchedule phases = compute_phase_schedule(default_phase_efforts(10), 0, 0, jan(2), {});
+        std::vector<MasterActivity> master = uniformMaster(50); // 1 day each
+        master[2].percentage = 0;                               // activity 3 lasts 0 days
+        master[52].percentage = 150;                            // activity 53 lasts 3 days
+        const auto rows = compute_detailed_schedule(phases, master, " 2 ", "3", {});
+        QCOMPARE(int(rows.size()), 54);
+        auto check = [&](int k, double duration, QDate start, QDate end, const QString& pred,
+                         const QString& res) {
+            const ActivityRow& a = rows[k - 1];
+            QCOMPARE(a.activity, QStringLiteral("Activity %1").arg(k));
+            QCOMPARE(a.duration, duration);
+            QCOMPARE(a.start, start);
+            QCOMPARE(a.end, end);
+            QCOMPARE(a.predecessor, pred);
+            QCOMPARE(a.resources, res);
+        };
+        check(1, 3, jan(5), jan(7), "", "");
+        check(2, 1, jan(8), jan(8), "1", "Analysts -2");
+        check(3, 0, jan(9), jan(8), "2", "Analysts -2");   // ends the day before it starts
+        check(4, 1, jan(9), jan(9), "3", "Analysts -2");   // starts the same day as the 0-day one
+        check(5, 1, jan(12), jan(12), "4", "Analysts -2"); // the weekend is skipped
+        check(28, 1, QDate(2004, 2, 12), QDate(2004, 2, 12), "27", "Analysts -2");
+        check(29, 1, jan(12), jan(12), "28", "Programmers -3"); // again from the System Design start
+        check(50, 1, QDate(2004, 2, 10), QDate(2004, 2, 10), "49", "Programmers -3");
+        // Side by side from the day after activity 50.
+        check(51, 1, QDate(2004, 2, 11), QDate(2004, 2, 11), "46", "Analysts -2");
+        check(53, 3, QDate(2004, 2, 11), QDate(2004, 2, 13), "48", "Analysts -2");
+        // Activity 53 ends after the base day: the close-out starts when it ends; extensions from the base
+        // day.
+        check(54, 5, QDate(2004, 2, 13), QDate(2004, 2, 20), "53", "");
+
+        master[52].percentage = 0; // activity 53 ends before the base day
+        const auto early = compute_detailed_schedule(phases, master, "2", "3", {});
+        QCOMPARE(early[52].end, QDate(2004, 2, 10));
+        QCOMPARE(early[53].start, QDate(2004, 2, 11));
+        QCOMPARE(early[53].end, QDate(2004, 2, 18)); // start + 5 days, weekend added
+        QCOMPARE(early[53].predecessor, QStringLiteral("50, 53"));
+    }
+
+    void activityDurationsRoundHalfToEven() {
+        PhaseSchedule phases = compute_phase_schedule(default_phase_efforts(10), 0, 0, jan(2), {});
+        phases.rows[1].duration = 10;
+        std::vector<MasterActivity> master = uniformMaster(10);
+        master[1].percentage = 15;
+        master[2].percentage = 25;
+        const auto rows = compute_detailed_schedule(phases, master, "", "", {});
+        QCOMPARE(rows[1].duration, 2.0);
+        QCOMPARE(rows[2].duration, 2.0);
+        QVERIFY_THROWS_EXCEPTION(
+            std::invalid_argument,
+            compute_detailed_schedule(phases, std::vector<MasterActivity>{}, "", "", {}));
+    }
+
+    void sessionStoresEffortsAndKeepsInputs() {
+        Fixture f;
+        addProject(f, "P1", "Payroll", 100);
+        addProject(f, "P2", "Empty", QVariant());
+        ScheduleSession s(f.db());
+        QVERIFY(!s.choose("Nobody", f.ctx.today()));
+        s.setStart(jan(2));
+        QVERIFY(s.choose("Payroll", f.ctx.today()));
+        // A new schedule row with the default efforts; the start stays as it was.
+        QCOMPARE(f.scalar("select frq_vn_reqs from schedule where frq_vn_project_id = 'P1'").toDouble(),
+                 15.0);
+        QCOMPARE(s.start(), jan(2));
+        QCOMPARE(s.totalText(), QStringLiteral("113"));
+
+        s.setAnalysts("2");
+        s.setProgrammers("3");
+        QCOMPARE(s.phases().rows[1].duration, 8.0f);
+        QVERIFY(s.save());
+        QCOMPARE(f.scalar("select frq_vn_eff_pd from schedule").toString(), QStringLiteral("113"));
+        QCOMPARE(f.scalar("select frq_vn_anals from schedule").toDouble(), 2.0);
+
+        // A phase edit is stored at once and only changes that phase.
+        QVERIFY(s.editPhase(" Construction ", "40"));
+        QCOMPARE(f.scalar("select frq_vn_const from schedule").toDouble(), 40.0);
+        QCOMPARE(f.scalar("select frq_vn_reqs from schedule").toDouble(), 15.0);
+        QCOMPARE(s.totalText(), QStringLiteral("118"));
+        QVERIFY(s.editPhase("Documentation", "abc"));
+        QCOMPARE(s.efforts()[5], 0.0f);
+        QVERIFY(!s.editPhase("Testing", "4"));
+
+        // Re-Schedule brings back the defaults but keeps the start and the resources.
+        s.reschedule();
+        QCOMPARE(f.scalar("select frq_vn_const from schedule").toDouble(), 35.0);
+        QCOMPARE(f.scalar("select frq_vn_prj_stdt from schedule").toString(), QStringLiteral("2004-01-02"));
+        QCOMPARE(s.analysts(), QStringLiteral("2"));
+        QCOMPARE(s.start(), jan(2));
+
+        // Choosing again reads the stored row; without a stored start the start is today.
+        ScheduleSession again(f.db());
+        QVERIFY(again.choose("Payroll", f.ctx.today()));
+        QCOMPARE(again.programmers(), QStringLiteral("3"));
+        QCOMPARE(again.start(), jan(2));
+        QVERIFY(again.choose("Empty", f.ctx.today()));
+        QCOMPARE(again.estimateText(), QStringLiteral("0"));
+        QCOMPARE(again.totalText(), QStringLiteral("13"));
+        QCOMPARE(again.detailed().size(), size_t(54));
+    }
+
+    void holidayStore() {
+        Fixture f;
+        QSqlDatabase db = f.db();
+        QVERIFY(HolidayStore::add(db, jan(8)));
+        QVERIFY(HolidayStore::add(db, jan(3))); // a Saturday is accepted like any other day
+        QVERIFY(!HolidayStore::add(db, jan(8)));
+        QCOMPARE(HolidayStore::list(db), (QList<QDate>{jan(8), jan(3)})); // table order
+        QCOMPARE(HolidayStore::addAll(db, {jan(3), jan(9), jan(9)}), 1);
+        auto iso = [](const QDate& d) { return d.toString(Qt::ISODate); };
+        QCOMPARE(HolidayStore::removeByText(db, "2004-01-08", iso), 1);
+        QCOMPARE(HolidayStore::removeByText(db, "2004-01-08", iso), 0);
+        QCOMPARE(HolidayStore::list(db), (QList<QDate>{jan(3), jan(9)}));
+    }
+
+    void exportFileNameStaysInFolder_data() {
+        QTest::addColumn<QString>("project");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("plain") << " Payroll "
+                               << "Payroll.xlsx";
+        QTest::newRow("separators and parent") << "../a/b\\c"
+                                               << ".._a_b_c.xlsx";
+        QTest::newRow("only dots") << ".."
+                                   << "__.xlsx";
+        QTest::newRow("reserved characters") << "a:b*c?\"<>|"
+                                             << "a_b_c_____.xlsx";
+    }
+
+    void exportFileNameStaysInFolder() {
+        QFETCH(QString, project);
+        QFETCH(QString, file);
+        QCOMPARE(exportBaseName(project) + ".xlsx", file);
+    }
+
+    void exportWritesRowsAfterTheTemplate() {
+        Fixture f;
+        const PhaseSchedule phases = compute_phase_schedule(default_phase_efforts(100), 2, 3, jan(2), {});
+        const std::vector<MasterActivity> master = ScheduleStore::master(f.db());
+        const auto rows = compute_detailed_schedule(phases, master, "2", "3", {});
+        const QString folder = f.dir() + "/out";
+        QVERIFY(QDir().mkpath(folder));
+
+        ExportOutcome out = exportDetailedSchedule(templatePath(), folder, "x/../Pay", rows);
+        QVERIFY2(out.ok, qPrintable(out.message));
+        QCOMPARE(QFileInfo(out.path).absolutePath(), QFileInfo(folder).absoluteFilePath());
+        QCOMPARE(QFileInfo(out.path).fileName(), QStringLiteral("x_.._Pay.xlsx"));
+        const SheetCells cells = readSheet(out.path);
+        QCOMPARE(cells.text.value("A1"), QStringLiteral("Detailed Schedule"));
+        QCOMPARE(cells.text.value("B2"), QStringLiteral("Duration"));
+        QCOMPARE(cells.rows, 2 + 54);
+        QCOMPARE(cells.text.value("A3"), rows[0].activity);
+        QCOMPARE(cells.text.value("B3"), QStringLiteral("3"));
+        QCOMPARE(cells.text.value("C3").toLongLong(), spreadsheetSerial(jan(5)));
+        QCOMPARE(cells.numFmt.value("C3"), 14);
+        QCOMPARE(cells.numFmt.value("D56"), 14);
+        QCOMPARE(cells.text.value("D56").toLongLong(), spreadsheetSerial(rows[53].end));
+        QCOMPARE(cells.text.value("E56"), rows[53].predecessor);
+        QCOMPARE(cells.text.value("F4"), QStringLiteral("Analysts -2"));
+        QVERIFY(!cells.text.contains("E3")); // empty cells are left out
+        QCOMPARE(cells.text.value("A56"), QStringLiteral("Project Close Out"));
+
+        // A second export overwrites with a fresh copy; a failing one leaves it in place.
+        out = exportDetailedSchedule(templatePath(), folder, "x/../Pay", rows);
+        QVERIFY(out.ok);
+        QCOMPARE(readSheet(out.path).rows, 56);
+        const QByteArray good = [&] {
+            QFile file(out.path);
+            file.open(QIODevice::ReadOnly);
+            return file.readAll();
+        }();
+        const QString broken = f.dir() + "/broken.xlsx";
+        QFile b(broken);
+        QVERIFY(b.open(QIODevice::WriteOnly));
+        b.write("not a zip");
+        b.close();
+        const ExportOutcome failed = exportDetailedSchedule(broken, folder, "x/../Pay", rows);
+        QVERIFY(!failed.ok);
+        QVERIFY(!failed.invalidFolder);
+        QVERIFY(!failed.message.isEmpty());
+        QFile again(out.path);
+        QVERIFY(again.open(QIODevice::ReadOnly));
+        QCOMPARE(again.readAll(), good);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"x_.._Pay.xlsx"});
+
+        const ExportOutcome missing = exportDetailedSchedule(templatePath(), folder + "/nope", "P", rows);
+        QVERIFY(missing.invalidFolder);
+        QCOMPARE(missing.message, QStringLiteral("Invalid Drive Selected"));
+    }
+
+    void holidayCalendarImportAndExport() {
+        Fixture f;
+        QSqlDatabase db = f.db();
+        QVERIFY(HolidayStore::add(db, QDate(2026, 12, 24)));
+        const QByteArray ics = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//EN\r\n"
+                               // three days, the end is exclusive
+                               "BEGIN:VEVENT\r\nUID:a\r\nDTSTART;VALUE=DATE:20261224\r\n"
+                               "DTEND;VALUE=DATE:20261227\r\nSUMMARY:Christmas\r\nEND:VEVENT\r\n"
+                               // yearly, expanded over the chosen years only
+                               "BEGIN:VEVENT\r\nUID:b\r\nDTSTART;VALUE=DATE:20200101\r\n"
+                               "RRULE:FREQ=YEARLY\r\nSUMMARY:New Year\r\nEND:VEVENT\r\n"
+                               // a timed event marks its day
+                               "BEGIN:VEVENT\r\nUID:c\r\nDTSTART:20270310T090000Z\r\n"
+                               "DTEND:20270310T170000Z\r\nSUMMARY:Outing\r\nEND:VEVENT\r\n"
+                               "END:VCALENDAR\r\n";
+        const QString path = f.dir() + "/in.ics";
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(ics);
+        file.close();
+        const CalendarImport result = importHolidayCalendar(db, path, 2026, 2027);
+        QVERIFY2(result.ok, qPrintable(result.message));
+        QCOMPARE(result.added, 5);
+        QCOMPARE(result.duplicates, 1);
+        QList<QDate> days = HolidayStore::list(db);
+        std::sort(days.begin(), days.end());
+        QCOMPARE(days, (QList<QDate>{QDate(2026, 1, 1), QDate(2026, 12, 24), QDate(2026, 12, 25),
+                                     QDate(2026, 12, 26), QDate(2027, 1, 1), QDate(2027, 3, 10)}));
+
+        // Written out and read back, the same days.
+        const QString out = f.dir() + "/out.ics";
+        QCOMPARE(exportHolidayCalendar(db, out), QString());
+        QFile written(out);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const auto back = calendarDays(written.readAll(), 2000, 2100, nullptr);
+        QVERIFY(back);
+        QCOMPARE(*back, HolidayStore::list(db));
+
+        // A file that is not a calendar writes nothing.
+        QFile broken(f.dir() + "/broken.ics");
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("Subject: not a calendar\n\nhello");
+        broken.close();
+        const CalendarImport bad = importHolidayCalendar(db, broken.fileName(), 2026, 2027);
+        QVERIFY(!bad.ok);
+        QVERIFY(bad.message.contains("not an iCalendar file"));
+        QCOMPARE(f.count("trqvn_holidays"), 6);
+    }
+
+    void projectXmlExport() {
+        ProjectPlan plan;
+        plan.project = "Pay & Roll";
+        plan.company = "Acme";
+        plan.analysts = 2;
+        plan.programmers = 3;
+        plan.holidays = {jan(15), jan(26)};
+        const HolidayCalendar cal(plan.holidays);
+        plan.phases = compute_phase_schedule(default_phase_efforts(10), 2, 3, jan(2), cal);
+        std::vector<MasterActivity> master = uniformMaster(100); // 1 day each
+        master[2].percentage = 0;                                // activity 3 takes no days
+        plan.activities = compute_detailed_schedule(plan.phases, master, "2", "3", cal);
+
+        QDomDocument doc;
+        QVERIFY(doc.setContent(projectXml(plan), true));
+        const QString ns = "http://schemas.microsoft.com/project";
+        const QDomElement root = doc.documentElement();
+        QCOMPARE(root.namespaceURI(), ns);
+        auto text = [&](const QDomElement& e, const char* name) { return e.firstChildElement(name).text(); };
+        QCOMPARE(text(root, "Title"), QStringLiteral("Pay & Roll"));
+        QCOMPARE(text(root, "Company"), QStringLiteral("Acme"));
+        QCOMPARE(text(root, "StartDate"), QStringLiteral("2004-01-05T08:00:00"));
+        QCOMPARE(text(root, "MinutesPerDay"), QStringLiteral("480"));
+
+        // The holidays are non-working exceptions of the standard calendar.
+        QStringList exceptions;
+        const QDomNodeList weekDays = root.elementsByTagNameNS(ns, "WeekDay");
+        for (int i = 0; i < weekDays.size(); ++i) {
+            const QDomElement d = weekDays.item(i).toElement();
+            if (text(d, "DayType") == "0" && text(d, "DayWorking") == "0")
+                exceptions << text(d.firstChildElement("TimePeriod"), "FromDate");
+        }
+        QCOMPARE(exceptions, (QStringList{"2004-01-15T00:00:00", "2004-01-26T00:00:00"}));
+
+        QHash<QString, QDomElement> byOutline;
+        const QDomNodeList tasks = root.firstChildElement("Tasks").elementsByTagNameNS(ns, "Task");
+        for (int i = 0; i < tasks.size(); ++i)
+            byOutline[text(tasks.item(i).toElement(), "OutlineNumber")] = tasks.item(i).toElement();
+        QCOMPARE(tasks.size(), 1 + 2 + 8 + 54);
+        QCOMPARE(text(byOutline["1"], "Name"), QStringLiteral("High Level Schedule"));
+        QCOMPARE(text(byOutline["2"], "Name"), QStringLiteral("Detailed Schedule"));
+        QCOMPARE(text(byOutline["2.54"], "OutlineLevel"), QStringLiteral("2"));
+
+        // Construction: 4 PD over 3 programmers is 1 day, on Mon 12 January.
+        const QDomElement construction = byOutline["1.4"];
+        QCOMPARE(text(construction, "Name"), QStringLiteral("Construction"));
+        QCOMPARE(text(construction, "Start"), QStringLiteral("2004-01-12T08:00:00"));
+        QCOMPARE(text(construction, "Finish"), QStringLiteral("2004-01-12T17:00:00"));
+        QCOMPARE(text(construction, "Duration"), QStringLiteral("PT8H0M0S"));
+        QCOMPARE(text(construction, "Work"), QStringLiteral("PT32H0M0S"));
+        QCOMPARE(text(construction, "ConstraintType"), QStringLiteral("2"));
+        QCOMPARE(text(construction, "ConstraintDate"), QStringLiteral("2004-01-12T08:00:00"));
+
+        const QDomElement second = byOutline["2.2"];
+        QCOMPARE(text(second, "Start"), QStringLiteral("2004-01-08T08:00:00"));
+        QCOMPARE(text(second, "Finish"), QStringLiteral("2004-01-08T17:00:00"));
+        QCOMPARE(text(second, "Milestone"), QStringLiteral("0"));
+        // A task of no days is a milestone that finishes where it starts.
+        const QDomElement none = byOutline["2.3"];
+        QCOMPARE(text(none, "Milestone"), QStringLiteral("1"));
+        QCOMPARE(text(none, "Finish"), text(none, "Start"));
+        QCOMPARE(text(none, "Duration"), QStringLiteral("PT0H0M0S"));
+
+        // Activity 54 links to the tasks its predecessor cell names.
+        // Finish-to-start links as "type:uid".
+        auto links = [&](const QDomElement& task) {
+            QStringList uids;
+            for (QDomElement l = task.firstChildElement("PredecessorLink"); !l.isNull();
+                 l = l.nextSiblingElement("PredecessorLink"))
+                uids << text(l, "Type") + ":" + text(l, "PredecessorUID");
+            return uids;
+        };
+        const QString uid53 = text(byOutline["2.53"], "UID");
+        QCOMPARE(links(byOutline["2.54"]), QStringList{"1:" + uid53});
+        plan.activities[53].predecessor = "50, 53";
+        QDomDocument again;
+        QVERIFY(again.setContent(projectXml(plan), true));
+        const QDomNodeList tasks2 =
+            again.documentElement().firstChildElement("Tasks").elementsByTagNameNS(ns, "Task");
+        QCOMPARE(links(tasks2.item(tasks2.size() - 1).toElement()),
+                 (QStringList{"1:" + text(byOutline["2.50"], "UID"), "1:" + uid53}));
+
+        const QDomNodeList assignments = root.elementsByTagNameNS(ns, "Assignment");
+        QCOMPARE(assignments.size(), 52); // activities 2-53 carry resources
+        const QDomNodeList resources = root.elementsByTagNameNS(ns, "Resource");
+        QCOMPARE(text(resources.item(1).toElement(), "Name"), QStringLiteral("Programmers"));
+        QCOMPARE(text(resources.item(1).toElement(), "MaxUnits"), QStringLiteral("3.00"));
+    }
+
+    // GNOME Planner's import stylesheet, a reader no one here wrote, turns the file into a plan.
+    void projectXmlReadByPlannerStylesheet() {
+        const QString xsl = "/usr/share/planner/stylesheets/msp2planner.xsl";
+        const QString xsltproc = QStandardPaths::findExecutable("xsltproc");
+        if (xsltproc.isEmpty() || !QFile::exists(xsl))
+            QSKIP("xsltproc or the Planner stylesheet is not installed");
+        ProjectPlan plan;
+        plan.project = "Payroll";
+        plan.analysts = 2;
+        plan.programmers = 3;
+        plan.phases = compute_phase_schedule(default_phase_efforts(100), 2, 3, jan(2), {});
+        plan.activities = compute_detailed_schedule(plan.phases, uniformMaster(10), "2", "3", {});
+        QTemporaryDir dir;
+        const QString path = dir.filePath("plan.xml");
+        QCOMPARE(writeProjectXml(path, plan), QString());
+        QProcess p;
+        p.start(xsltproc, {xsl, path});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 0);
+        QDomDocument planner;
+        QVERIFY(planner.setContent(p.readAllStandardOutput()));
+        const QDomElement tasks = planner.documentElement().firstChildElement("tasks");
+        QStringList summaries;
+        int children = 0;
+        for (QDomElement t = tasks.firstChildElement("task"); !t.isNull(); t = t.nextSiblingElement("task")) {
+            summaries << t.attribute("name");
+            for (QDomElement c = t.firstChildElement("task"); !c.isNull(); c = c.nextSiblingElement("task"))
+                ++children;
+        }
+        QCOMPARE(summaries, (QStringList{"High Level Schedule", "Detailed Schedule"}));
+        QCOMPARE(children, 62);
+        QCOMPARE(planner.elementsByTagName("predecessor").size(), 53);
+        QCOMPARE(planner.elementsByTagName("resource").size(), 2);
+        QCOMPARE(planner.elementsByTagName("allocation").size(), 52);
+        QVERIFY(!p.readAll().contains("NaN"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSchedule)
+#include "test_schedule.moc"

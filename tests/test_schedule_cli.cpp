@@ -1,0 +1,144 @@
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+
+using namespace quorva;
+using quorva::test::Fixture;
+
+namespace {
+
+struct Run {
+    int code;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run cli(const Fixture& f, QStringList args) {
+    args.prepend(f.dir());
+    args.prepend("--data-dir");
+    QProcess p;
+    p.start(qEnvironmentVariable("QUORVA_CLI"), args);
+    if (!p.waitForFinished(60000))
+        return {-1, {}, {}};
+    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+}
+
+} // namespace
+
+class TestScheduleCli : public QObject {
+    Q_OBJECT
+
+private slots:
+    void holidaysListAndAdd() {
+        Fixture f;
+        QCOMPARE(cli(f, {"holidays", "add", "2004-01-08"}).code, 0);
+        QCOMPARE(cli(f, {"holidays", "add", "2004-01-03"}).code, 0);
+        const Run dup = cli(f, {"holidays", "add", "2004-01-08"});
+        QCOMPARE(dup.code, 1);
+        QCOMPARE(dup.err.trimmed(), QByteArray("Already a holiday"));
+        QCOMPARE(f.count("trqvn_holidays"), 2);
+        QCOMPARE(cli(f, {"holidays", "add", "8 Jan"}).code, 2);
+
+        const Run list = cli(f, {"holidays", "--json"});
+        QCOMPARE(list.code, 0);
+        const QJsonArray rows = QJsonDocument::fromJson(list.out).array();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].toObject()["sno"].toInt(), 1);
+        QCOMPARE(rows[0].toObject()["date"].toString(), QStringLiteral("2004-01-08"));
+        QCOMPARE(rows[1].toObject()["date"].toString(), QStringLiteral("2004-01-03"));
+
+        // Out to a calendar file and into another program folder.
+        const QString ics = f.dir() + "/h.ics";
+        QCOMPARE(cli(f, {"holidays", "export", ics}).code, 0);
+        Fixture other;
+        const Run in = cli(other, {"holidays", "import", ics, "--from", "2004", "--to", "2004"});
+        QCOMPARE(in.code, 0);
+        QVERIFY(in.out.contains("2 holidays added, 0 duplicates skipped"));
+        QCOMPARE(cli(other, {"holidays", "import", ics}).out.trimmed(),
+                 QByteArray("0 holidays added, 2 duplicates skipped"));
+        const Run bad = cli(other, {"holidays", "import", f.ctx.path("kvtmain.db")});
+        QCOMPARE(bad.code, 1);
+        QVERIFY(bad.err.contains("not an iCalendar file"));
+    }
+
+    void scheduleRunsTheWindowSteps() {
+        Fixture f;
+        f.exec("insert into project (frq_vn_project_id, frq_vn_project_name, frq_vn_estime) values (?, ?, ?)",
+               {"P1", "Pay/../roll", 100});
+        f.exec("insert into trqvn_holidays values (?)", {"2004-01-15"});
+        QVERIFY(QFile::copy(QUORVA_SOURCE_DIR "/resources/Export.xlsx", f.ctx.path("Export.xlsx")));
+
+        const Run unknown = cli(f, {"schedule", "Nobody", "--json"});
+        QCOMPARE(unknown.code, 1);
+        QVERIFY(unknown.err.contains("Nobody"));
+        const Run badPhase = cli(f, {"schedule", "Pay/../roll", "--phase", "Testing=4", "--json"});
+        QCOMPARE(badPhase.code, 1);
+        QVERIFY(badPhase.err.contains("Testing"));
+        QCOMPARE(f.count("schedule"), 0);
+
+        // Without --save only the schedule row with its efforts is stored.
+        QCOMPARE(cli(f, {"schedule", "Pay/../roll", "--start", "2004-01-02", "--json"}).code, 0);
+        QCOMPARE(f.count("schedule"), 1);
+        QVERIFY(f.scalar("select frq_vn_prj_stdt from schedule").isNull());
+
+        const QString folder = f.dir() + "/out";
+        QVERIFY(QDir().mkpath(folder));
+        const Run run = cli(f, {"schedule", "Pay/../roll", "--analysts", "2", "--programmers", "3", "--start",
+                                "2004-01-02", "--phase", "Construction=40", "--phase", "Documentation=abc",
+                                "--save", "--export", folder, "--json"});
+        QCOMPARE(run.code, 0);
+        const QJsonObject o = QJsonDocument::fromJson(run.out).object();
+        QCOMPARE(o["project"].toString(), QStringLiteral("Pay/../roll"));
+        QCOMPARE(o["id"].toString(), QStringLiteral("P1"));
+        QCOMPARE(o["estimated_effort_pd"].toDouble(), 100.0);
+        QCOMPARE(o["analysts"].toInt(), 2);
+        QCOMPARE(o["start"].toString(), QStringLiteral("2004-01-02"));
+        QCOMPARE(o["total_pd"].toDouble(), 113.0); // Construction +5, Documentation -5
+        const QJsonArray phases = o["phases"].toArray();
+        QCOMPARE(phases.size(), 8);
+        QCOMPARE(phases[3].toObject()["effort"].toDouble(), 40.0);
+        QCOMPARE(phases[3].toObject()["duration"].toDouble(), 13.0);
+        QCOMPARE(phases[5].toObject()["effort"].toDouble(), 0.0);
+        QCOMPARE(phases[0].toObject()["start"].toString(), QStringLiteral("2004-01-05"));
+        const QJsonArray detailed = o["detailed"].toArray();
+        QCOMPARE(detailed.size(), 54);
+        QCOMPARE(detailed[53].toObject()["activity"].toString(), QStringLiteral("Project Close Out"));
+        QCOMPARE(detailed[1].toObject()["resources"].toString(), QStringLiteral("Analysts -2"));
+        const QString exported = o["export"].toString();
+        QCOMPARE(QFileInfo(exported).absolutePath(), QFileInfo(folder).absoluteFilePath());
+        QVERIFY(QFile::exists(exported));
+
+        QCOMPARE(f.scalar("select frq_vn_prj_stdt from schedule").toString(), QStringLiteral("2004-01-02"));
+        QCOMPARE(f.scalar("select frq_vn_const from schedule").toDouble(), 40.0);
+        QCOMPARE(f.scalar("select frq_vn_eff_pd from schedule").toString(), QStringLiteral("113"));
+
+        // The stored start and resources come back; Re-Schedule restores the default efforts.
+        const QJsonObject again =
+            QJsonDocument::fromJson(cli(f, {"schedule", "Pay/../roll", "--reschedule", "--json"}).out)
+                .object();
+        QCOMPARE(again["start"].toString(), QStringLiteral("2004-01-02"));
+        QCOMPARE(again["programmers"].toInt(), 3);
+        QCOMPARE(again["phases"].toArray()[3].toObject()["effort"].toDouble(), 35.0);
+        QCOMPARE(again["export"], QJsonValue());
+
+        // The Project XML file exports what the JSON shows.
+        const QString xml = f.dir() + "/plan.xml";
+        const Run plan = cli(f, {"schedule", "Pay/../roll", "--export-mspdi", xml, "--json"});
+        QCOMPARE(plan.code, 0);
+        QFile file(xml);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        QVERIFY(text.contains("<Title>Pay/../roll</Title>"));
+        QVERIFY(text.contains("<Start>2004-01-05T08:00:00</Start>"));
+        QCOMPARE(text.count("<Task>"), 65);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestScheduleCli)
+#include "test_schedule_cli.moc"
