@@ -10,28 +10,27 @@
 #include "estimation/ssucalc.h"
 #include "estimation/ssustore.h"
 #include "reports/summarybuilder.h"
+#include "schedule/phaseschedule.h"
+#include "schedule/schedulestore.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fcntl.h>
 #include <functional>
 #include <optional>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
-extern char** environ;
+#include <random>
 
 namespace quorva::bench {
 
@@ -45,7 +44,7 @@ struct CaseResult {
     double floor = 0;
     std::optional<double> ratio;
     QString goal;
-    bool pass = false;
+    bool pass = false; // meaningful only when the case ran
     QString note;
 };
 
@@ -287,6 +286,75 @@ CaseResult ssuCase(const QString& dir, int elements) {
     return r;
 }
 
+// ---- Case 3: schedule ----
+
+CaseResult scheduleCase(const QString& dir, int spanDays, int holidayCount) {
+    CaseResult r = newCase(QStringLiteral("3 schedule"), holidayCount);
+    r.goal = QStringLiteral("ratio <= 3, < 5 ms");
+    AppContext ctx = contextFor(dir);
+    Timeconnectionclass main(ctx);
+    if (!main.openIfClosed())
+        throw DbError(QStringLiteral("cannot open the database in %1").arg(dir));
+    const QSqlDatabase& db = main.cn();
+    const QDate start(2027, 1, 4);
+
+    // Distinct weekdays spread over the span.
+    std::mt19937 engine(20261213);
+    std::uniform_int_distribution<int> offset(0, spanDays);
+    QSet<QDate> chosen;
+    while (chosen.size() < holidayCount) {
+        const QDate d = start.addDays(offset(engine));
+        if (d.dayOfWeek() < 6)
+            chosen.insert(d);
+    }
+    QList<QDate> days(chosen.begin(), chosen.end());
+    std::sort(days.begin(), days.end());
+
+    // An estimate whose phases, laid around weekends and these holidays, span `spanDays` calendar days.
+    const HolidayCalendar calendar(days);
+    auto spanOf = [&](double estimate) {
+        const PhaseSchedule s =
+            compute_phase_schedule(default_phase_efforts(estimate), 1, 1, start, calendar);
+        return start.daysTo(s.rows.back().end);
+    };
+    double estimate = 100;
+    while (spanOf(estimate) < spanDays)
+        estimate *= 1.01;
+    HolidayStore::addAll(db, days);
+    const PhaseEfforts efforts = default_phase_efforts(estimate);
+
+    qsizetype activities = 0;
+    qint64 span = 0;
+    auto ourRun = [&] {
+        const HolidayCalendar holidays = HolidayStore::calendar(db);
+        const PhaseSchedule phases = compute_phase_schedule(efforts, 1, 1, start, holidays);
+        const std::vector<ActivityRow> detailed = compute_detailed_schedule(
+            phases, ScheduleStore::master(db), QStringLiteral("1"), QStringLiteral("1"), holidays);
+        activities = qsizetype(detailed.size());
+        span = start.daysTo(phases.rows.back().end);
+    };
+    qsizetype floorRows = 0;
+    // The floor: the holiday table read once, forward-only, into dates.
+    auto floorRun = [&] {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        exec(q, QStringLiteral("select frq_vn_holiday from trqvn_holidays"));
+        QList<QDate> read;
+        while (q.next())
+            read << q.value(0).toDate();
+        floorRows = read.size();
+    };
+    ourRun();
+    floorRun();
+    const auto [median, floor] = measure(15, ourRun, floorRun);
+    r.median = median;
+    r.floor = floor;
+    r.ratio = median / floor;
+    r.pass = *r.ratio <= 3 && median < 5 && floorRows == holidayCount && activities == 54;
+    r.note = QStringLiteral("span %1 days, %2 activities").arg(span).arg(activities);
+    return r;
+}
+
 // ---- Case 4: start-up ----
 
 // Milliseconds from launch until the program reports its main window shown; empty when it does not.
@@ -340,41 +408,42 @@ CaseResult startupCase(const QString& binDir, const QString& bigDir, const QStri
 
 // ---- Case 5: memory ----
 
-// Peak resident memory of a child process in MB, its output thrown away.
-std::optional<double> peakMemoryMb(const QString& program, const QStringList& arguments) {
-    QList<QByteArray> storage{program.toLocal8Bit()};
-    for (const QString& a : arguments)
-        storage << a.toLocal8Bit();
-    std::vector<char*> argv;
-    for (QByteArray& a : storage)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0)
+// Peak resident memory of a program run in MB, as /usr/bin/time reports it; its output is thrown away.
+// (Measured from a separate small parent: a child spawned from this process would inherit its peak.)
+std::optional<double> peakMemoryMb(const QString& program, const QStringList& arguments,
+                                   const QString& scratch) {
+    const QString report = QDir(scratch).filePath(QStringLiteral("peak.txt"));
+    QFile::remove(report);
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
+    p.start(QStringLiteral("/usr/bin/time"),
+            QStringList{QStringLiteral("-f"), QStringLiteral("%M"), QStringLiteral("-o"), report, program} +
+                arguments);
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return std::nullopt;
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    QFile file(report);
+    if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return usage.ru_maxrss / 1024.0; // kilobytes on Linux
+    bool ok = false;
+    const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+    const double kilobytes = lines.last().trimmed().toDouble(&ok);
+    return ok ? std::optional<double>(kilobytes / 1024.0) : std::nullopt;
 }
 
-CaseResult memoryCase(const QString& binDir, const QString& bigDir, int projects) {
+CaseResult memoryCase(const QString& binDir, const QString& bigDir, const QString& scratch, int projects) {
     CaseResult r = newCase(QStringLiteral("5 summary peak memory"), projects);
     r.unit = QStringLiteral("MB");
     r.goal = QStringLiteral("<= 150 MB");
     const QString cli = QDir(binDir).filePath(QStringLiteral("quorva-cli"));
     QList<double> ours, floor;
     for (int i = 0; i < 3; ++i) {
-        const auto a = peakMemoryMb(cli, {QStringLiteral("--data-dir"), bigDir, QStringLiteral("summary")});
-        const auto b = peakMemoryMb(cli, {QStringLiteral("--data-dir"), bigDir, QStringLiteral("help")});
+        const auto a =
+            peakMemoryMb(cli, {QStringLiteral("--data-dir"), bigDir, QStringLiteral("summary")}, scratch);
+        const auto b =
+            peakMemoryMb(cli, {QStringLiteral("--data-dir"), bigDir, QStringLiteral("help")}, scratch);
         if (!a || !b) {
-            r.note = QStringLiteral("not run: %1 failed").arg(cli);
+            r.note = QStringLiteral("not run: /usr/bin/time %1 failed").arg(cli);
             return r;
         }
         ours << *a;
@@ -456,13 +525,18 @@ int main(int argc, char* argv[]) {
             progress("case 2");
             results << ssuCase(newProgramDir(root, QStringLiteral("ssu")), 100000);
         }
+        if (wanted("3")) {
+            progress("case 3");
+            results << scheduleCase(newProgramDir(root, QStringLiteral("schedule")), 5000, 2000);
+        }
         if (wanted("4")) {
             progress("case 4");
-            results << startupCase(binDir, summaryDir, newProgramDir(root, QStringLiteral("empty")), kProjects);
+            results << startupCase(binDir, summaryDir, newProgramDir(root, QStringLiteral("empty")),
+                                   kProjects);
         }
         if (wanted("5")) {
             progress("case 5");
-            results << memoryCase(binDir, summaryDir, kProjects);
+            results << memoryCase(binDir, summaryDir, root.path(), kProjects);
         }
     } catch (const quorva::DbError& e) {
         std::fprintf(stderr, "quorva-bench: %s\n", qPrintable(e.text()));
