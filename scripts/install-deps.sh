@@ -9,6 +9,7 @@ packages=(
   fonts-dejavu-core
   xvfb xauth imagemagick poppler-utils unzip xsltproc planner-data time
   ccache
+  dpkg-dev file
 )
 
 missing=()

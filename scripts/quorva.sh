@@ -2,6 +2,7 @@
 # One entry point for people and CI:
 #   scripts/quorva.sh run    install what is missing, build, start Quorva on its default databases
 #   scripts/quorva.sh test   install what is missing, build, run every test
+#   scripts/quorva.sh package  install what is missing, build, make the Debian package in build/
 #   scripts/quorva.sh bench [--json]  release build of the benchmark in build-bench/, then run it
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -35,8 +36,11 @@ case "${1:-run}" in
     cd build
     exec ctest --output-on-failure --parallel "$(nproc)" --timeout 300
     ;;
+  package)
+    cpack --config build/CPackConfig.cmake -B build
+    ;;
   *)
-    echo "usage: $0 run|test|bench" >&2
+    echo "usage: $0 run|test|package|bench" >&2
     exit 2
     ;;
 esac

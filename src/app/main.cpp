@@ -1,10 +1,12 @@
 #include "core/appcontext.h"
+#include "data/programfolder.h"
 #include "frmsplash.h"
 #include "mdi_timesheet.h"
 #include "ui_common/messageprompter.h"
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QIcon>
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
@@ -13,13 +15,18 @@
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quorva"));
-    QApplication::setOrganizationName(QStringLiteral("Velmora Dudorovazud"));
+    quorva::setProgramIdentity();
+    // Ties the windows to the menu entry (and its icon) on desktops that ask.
+    QGuiApplication::setDesktopFileName(QStringLiteral("quorva"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("quorva"), QIcon(quorva::quorvaLogo(256))));
 
     quorva::MessageBoxPrompter prompter;
     quorva::AppContext ctx;
-    ctx.programDir =
-        quorva::AppContext::resolveProgramDir(QApplication::arguments(), QApplication::applicationDirPath());
+    const quorva::ProgramDirChoice folder =
+        quorva::AppContext::chooseProgramDir(QApplication::arguments(), QApplication::applicationDirPath());
+    if (!quorva::prepareProgramFolder(folder, prompter))
+        return 1;
+    ctx.programDir = folder.dir;
     ctx.today = [] { return QDate::currentDate(); };
     ctx.prompter = &prompter;
     // "Exit" ends the program at once, without the windows' closing steps.

@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "core/appcontext.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -17,7 +18,7 @@ int main(int argc, char* argv[]) {
     } else {
         application = std::make_unique<QCoreApplication>(argc, argv);
     }
-    QCoreApplication::setApplicationName(QStringLiteral("quorva-cli"));
+    quorva::setProgramIdentity();
     QTextStream out(stdout);
     QTextStream err(stderr);
     QStringList arguments = QCoreApplication::arguments();

@@ -1,9 +1,12 @@
 #include "appcontext.h"
 
+#include "core/installdirs.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 
 namespace quorva {
 
@@ -11,13 +14,22 @@ QString AppContext::path(const QString& fileName) const {
     return QDir(programDir).filePath(fileName);
 }
 
-QString AppContext::helpPath() const {
-    const QString guide = QStringLiteral("help/quorva.html");
-    const QString local = path(guide);
-    if (QFileInfo::exists(local) || !QCoreApplication::instance())
+QString AppContext::resourcePath(const QString& name) const {
+    const QString local = path(name);
+    if (QFileInfo::exists(local))
         return local;
-    const QString installed = QDir(QCoreApplication::applicationDirPath()).filePath(guide);
-    return QFileInfo::exists(installed) ? installed : local;
+    QString exeDir = executableDir;
+    if (exeDir.isEmpty() && QCoreApplication::instance())
+        exeDir = QCoreApplication::applicationDirPath();
+    if (exeDir.isEmpty())
+        return local;
+    if (const QString share = installedShareDir(exeDir); !share.isEmpty()) {
+        const QString installed = QDir(share).filePath(name);
+        if (QFileInfo::exists(installed))
+            return installed;
+    }
+    const QString beside = QDir(exeDir).filePath(name);
+    return QFileInfo::exists(beside) ? beside : local;
 }
 
 QVariant AppContext::setting(const QString& key, const QVariant& fallback) const {
@@ -25,18 +37,42 @@ QVariant AppContext::setting(const QString& key, const QVariant& fallback) const
     return settings.value(key, fallback);
 }
 
-QString AppContext::resolveProgramDir(const QStringList& arguments, const QString& exeDir) {
+ProgramDirChoice AppContext::chooseProgramDir(const QStringList& arguments, const QString& exeDir) {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& arg = arguments.at(i);
         if (arg == QLatin1String("--data-dir") && i + 1 < arguments.size())
-            return QDir(arguments.at(i + 1)).absolutePath();
+            return {QDir(arguments.at(i + 1)).absolutePath(), ProgramDirSource::CommandLine};
         if (arg.startsWith(QLatin1String("--data-dir=")))
-            return QDir(arg.mid(11)).absolutePath();
+            return {QDir(arg.mid(11)).absolutePath(), ProgramDirSource::CommandLine};
     }
     const QString home = qEnvironmentVariable("QUORVA_HOME");
     if (!home.isEmpty())
-        return QDir(home).absolutePath();
-    return exeDir;
+        return {QDir(home).absolutePath(), ProgramDirSource::Environment};
+    if (isInstalledCopy(exeDir))
+        return {userDataDir(), ProgramDirSource::UserData};
+    return {exeDir, ProgramDirSource::BesideExecutable};
+}
+
+QString AppContext::installedShareDir(const QString& exeDir) {
+    const QDir bin(exeDir);
+    if (bin.dirName() != QLatin1String(QUORVA_INSTALL_BINDIR_NAME))
+        return {};
+    const QString share = QDir::cleanPath(bin.absoluteFilePath(QStringLiteral(QUORVA_SHARE_FROM_BIN)));
+    return QFileInfo(share).isDir() ? share : QString();
+}
+
+bool AppContext::isInstalledCopy(const QString& exeDir) {
+    return !installedShareDir(exeDir).isEmpty() &&
+           !QFileInfo::exists(QDir(exeDir).filePath(QStringLiteral("kvtmain.db")));
+}
+
+QString AppContext::userDataDir() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+void setProgramIdentity() {
+    QCoreApplication::setOrganizationName(QStringLiteral("Velmora Dudorovazud"));
+    QCoreApplication::setApplicationName(QStringLiteral("Quorva"));
 }
 
 } // namespace quorva

@@ -83,12 +83,7 @@ constexpr double kFooterHeight = 0.45;
 } // namespace
 
 QString templatePath(const AppContext& ctx, const QString& baseName) {
-    const QString file = baseName + QStringLiteral(".html");
-    const QString local = ctx.path(file);
-    if (QFileInfo::exists(local) || !QCoreApplication::instance())
-        return local;
-    const QString installed = QDir(QCoreApplication::applicationDirPath()).filePath(file);
-    return QFileInfo::exists(installed) ? installed : local;
+    return ctx.resourcePath(baseName + QStringLiteral(".html"));
 }
 
 Report render(const AppContext& ctx, const QString& baseName, const QString& title, const QString& company,

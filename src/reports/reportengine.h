@@ -42,7 +42,8 @@ struct Report {
 // on every page and a row is never split across pages.
 namespace ReportEngine {
 
-// Where the template of `baseName` is read from: the program folder, else beside the executable.
+// Where the template of `baseName` is read from: the program folder, else the installed one, else beside
+// the executable (AppContext::resourcePath).
 QString templatePath(const AppContext& ctx, const QString& baseName);
 
 // Renders the template with `data`. Throws ReportError naming the file when it is missing, unreadable

@@ -1,5 +1,7 @@
 #include "xlsxexport.h"
 
+#include "core/appcontext.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDomDocument>
@@ -335,12 +337,9 @@ QString exportBaseName(const QString& projectName) {
 }
 
 QString exportTemplatePath(const QString& programDir) {
-    const QString name = QStringLiteral("Export.xlsx");
-    const QString local = QDir(programDir).filePath(name);
-    if (QFileInfo::exists(local) || !QCoreApplication::instance())
-        return local;
-    const QString shipped = QDir(QCoreApplication::applicationDirPath()).filePath(name);
-    return QFileInfo::exists(shipped) ? shipped : local;
+    AppContext ctx;
+    ctx.programDir = programDir;
+    return ctx.resourcePath(QStringLiteral("Export.xlsx"));
 }
 
 qint64 spreadsheetSerial(const QDate& day) {

@@ -27,7 +27,8 @@ struct ExportOutcome {
 ExportOutcome exportDetailedSchedule(const QString& templatePath, const QString& folder,
                                      const QString& projectName, const std::vector<ActivityRow>& rows);
 
-// The template: Export.xlsx of the program folder, else the one shipped beside the executable.
+// The template: Export.xlsx of the program folder, else the installed or shipped one
+// (AppContext::resourcePath).
 QString exportTemplatePath(const QString& programDir);
 
 // The spreadsheet serial number of a day (days since 30 December 1899).
