@@ -22,6 +22,7 @@
 #include <QTest>
 
 using namespace quorva;
+using quorva::test::child;
 using quorva::test::Fixture;
 
 namespace {
@@ -152,13 +153,6 @@ QVariantList projectRow(Fixture& f, const QString& id) {
         for (int i = 0; i < q.record().count(); ++i)
             v << q.value(i);
     return v;
-}
-
-template <typename T> T* child(QWidget& w, const char* name) {
-    T* c = w.findChild<T*>(QString::fromLatin1(name));
-    if (!c)
-        qFatal("no control %s", name);
-    return c;
 }
 
 QStringList items(QComboBox* combo) {

@@ -15,16 +15,10 @@
 #include <QTreeWidget>
 
 using namespace quorva;
+using quorva::test::child;
 using quorva::test::Fixture;
 
 namespace {
-
-template <typename T> T* child(QWidget& w, const char* name) {
-    T* c = w.findChild<T*>(QString::fromLatin1(name));
-    if (!c)
-        qFatal("no control %s", name);
-    return c;
-}
 
 void addItem(Fixture& f, const QString& description, QVariant rate) {
     f.exec("insert into trqvn_cost_items (frq_vn_cst_itm_desc, frq_vn_cst_itm_utrt) values (?, ?)",

@@ -1,5 +1,6 @@
 #include "app/mdi_timesheet.h"
 #include "data/connection.h"
+#include "data/schema.h"
 #include "data/sql.h"
 #include "estimation/frm_ssu.h"
 #include "reports/estimationreports.h"
@@ -44,16 +45,7 @@ void addWorkedExample(Fixture& f, const QString& id) {
            {id});
     QString cols = "frq_vn_projectid", marks = "?";
     QVariantList values{id};
-    for (const char* c : {"frq_vn_data_comm",    "frq_vn_distri_data_proc",
-                          "frq_vn_performance",  "frq_vn_trans_rate",
-                          "frq_vn_config",       "frq_vn_old",
-                          "frq_vn_eue",          "frq_vn_ou",
-                          "frq_vn_complex_proc", "frq_vn_reuse",
-                          "frq_vn_inst_ease",    "frq_vn_ops_ease",
-                          "frq_vn_multi_sites",  "frq_vn_facil_chng",
-                          "frq_vn_security",     "frq_vn_docs",
-                          "frq_vn_third",        "frq_vn_usr_defs",
-                          "frq_vn_other_apps",   "frq_vn_trg_needs"}) {
+    for (const char* c : fpa2InfluenceColumns()) {
         cols += QStringLiteral(", ") + c;
         marks += ", ?";
         values << 2;

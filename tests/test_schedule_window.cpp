@@ -18,16 +18,10 @@
 #include <QTreeWidget>
 
 using namespace quorva;
+using quorva::test::child;
 using quorva::test::Fixture;
 
 namespace {
-
-template <typename T> T* child(QWidget& w, const char* name) {
-    T* c = w.findChild<T*>(QString::fromLatin1(name));
-    if (!c)
-        qFatal("no control %s", name);
-    return c;
-}
 
 QString shortDate(const QDate& d) {
     return QLocale::system().toString(d, QLocale::ShortFormat);

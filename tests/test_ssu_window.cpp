@@ -25,6 +25,7 @@
 #include <QTreeWidget>
 
 using namespace quorva;
+using quorva::test::child;
 using quorva::test::Fixture;
 
 namespace {
@@ -38,13 +39,6 @@ void addElement(Fixture& f, const QString& project, const QString& module, const
                 const QString& nature, int nde, int ade, int cde) {
     f.exec("insert into ssu_dtls values (?, ?, ?, ?, ?, ?, ?)",
            {project, module, name, nature, nde, ade, cde});
-}
-
-template <typename T> T* child(QWidget& w, const char* name) {
-    T* c = w.findChild<T*>(QString::fromLatin1(name));
-    if (!c)
-        qFatal("no control %s", name);
-    return c;
 }
 
 // The SSU window of one project, with short names for its controls.

@@ -55,6 +55,14 @@ QList<ProjectHeader> listByName(const QSqlDatabase& db) {
     return list;
 }
 
+QStringList distinctNames(const QSqlDatabase& db) {
+    QSqlQuery q = runQuery(db, QStringLiteral("select distinct(frq_vn_project_name) from project"));
+    QStringList names;
+    while (q.next())
+        names << textOf(q.value(0));
+    return names;
+}
+
 QStringList ids(const QSqlDatabase& db) {
     QSqlQuery q = runQuery(db, QStringLiteral("select frq_vn_project_id from project"));
     QStringList list;

@@ -32,6 +32,8 @@ namespace ProjectStore {
 QList<ProjectHeader> listByName(const QSqlDatabase& db);
 // Every project id, in the order the database returns them.
 QStringList ids(const QSqlDatabase& db);
+// Each project name once, in the order the database returns them (the windows that choose by name).
+QStringList distinctNames(const QSqlDatabase& db);
 std::optional<ProjectHeader> findById(const QSqlDatabase& db, const QString& id);
 // The first project of that name, as the estimate chooser finds it.
 std::optional<ProjectHeader> findByName(const QSqlDatabase& db, const QString& name);

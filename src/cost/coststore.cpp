@@ -1,5 +1,6 @@
 #include "coststore.h"
 
+#include "admin/projectstore.h"
 #include "core/numbers.h"
 #include "data/sql.h"
 
@@ -91,11 +92,7 @@ bool remove(const QSqlDatabase& db, const QString& description) {
 namespace CostingStore {
 
 QStringList projectNames(const QSqlDatabase& db) {
-    QSqlQuery q = runQuery(db, QStringLiteral("select distinct(frq_vn_project_name) from project"));
-    QStringList names;
-    while (q.next())
-        names << textOf(q.value(0));
-    return names;
+    return ProjectStore::distinctNames(db);
 }
 
 std::optional<QVariant> summaryEffort(const QSqlDatabase& reportsDb, const QString& name) {

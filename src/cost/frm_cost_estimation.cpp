@@ -29,23 +29,7 @@ namespace {
 const QList<int> kListWidths{900, 4200, 1300, 1300, 1600};
 
 QLineEdit* makeBox(const char* name, const QString& tip, bool readOnly) {
-    auto* box = new QLineEdit;
-    box->setObjectName(QString::fromLatin1(name));
-    box->setToolTip(tip);
-    if (readOnly) {
-        box->setReadOnly(true);
-        box->setFocusPolicy(Qt::ClickFocus);
-        box->setAlignment(Qt::AlignRight);
-        box->setStyleSheet(QStringLiteral("QLineEdit { background: palette(window); }"));
-    }
-    return box;
-}
-
-QLabel* makeLabel(const QString& text, const char* name, QWidget* buddy) {
-    auto* label = new QLabel(text);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setBuddy(buddy);
-    return label;
+    return makeTextBox(name, tip, readOnly, readOnly);
 }
 
 } // namespace

@@ -34,6 +34,11 @@ void addAll(std::vector<ColumnDef>& cols, std::initializer_list<const char*> nam
         cols.push_back(col(n, type));
 }
 
+void addAll(std::vector<ColumnDef>& cols, const std::vector<const char*>& names, const QString& type) {
+    for (const char* n : names)
+        cols.push_back(col(n, type));
+}
+
 std::vector<TableDef> mainTables() {
     std::vector<TableDef> t;
 
@@ -178,16 +183,7 @@ std::vector<TableDef> mainTables() {
                kText);
         t.push_back({QStringLiteral("trqvn_fpamk2"), c});
     }
-    const std::initializer_list<const char*> influences{"frq_vn_data_comm",    "frq_vn_distri_data_proc",
-                                                        "frq_vn_performance",  "frq_vn_trans_rate",
-                                                        "frq_vn_config",       "frq_vn_old",
-                                                        "frq_vn_eue",          "frq_vn_ou",
-                                                        "frq_vn_complex_proc", "frq_vn_reuse",
-                                                        "frq_vn_inst_ease",    "frq_vn_ops_ease",
-                                                        "frq_vn_multi_sites",  "frq_vn_facil_chng",
-                                                        "frq_vn_security",     "frq_vn_docs",
-                                                        "frq_vn_third",        "frq_vn_usr_defs",
-                                                        "frq_vn_other_apps",   "frq_vn_trg_needs"};
+    const std::vector<const char*>& influences = fpa2InfluenceColumns();
     {
         std::vector<ColumnDef> c{col("frq_vn_projectid", kText)};
         addAll(c, influences, kNumber);
@@ -312,6 +308,20 @@ QString createTables(QSqlDatabase& db, DatabaseFile file) {
 QAtomicInt creationCounter;
 
 } // namespace
+
+const std::vector<const char*>& fpa2InfluenceColumns() {
+    static const std::vector<const char*> columns{"frq_vn_data_comm",    "frq_vn_distri_data_proc",
+                                                  "frq_vn_performance",  "frq_vn_trans_rate",
+                                                  "frq_vn_config",       "frq_vn_old",
+                                                  "frq_vn_eue",          "frq_vn_ou",
+                                                  "frq_vn_complex_proc", "frq_vn_reuse",
+                                                  "frq_vn_inst_ease",    "frq_vn_ops_ease",
+                                                  "frq_vn_multi_sites",  "frq_vn_facil_chng",
+                                                  "frq_vn_security",     "frq_vn_docs",
+                                                  "frq_vn_third",        "frq_vn_usr_defs",
+                                                  "frq_vn_other_apps",   "frq_vn_trg_needs"};
+    return columns;
+}
 
 const std::vector<TableDef>& schemaTables(DatabaseFile file) {
     static const std::vector<TableDef> mainDb = mainTables();

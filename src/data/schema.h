@@ -22,6 +22,9 @@ enum class DatabaseFile { Main, Reports };
 // Every table of one database file, columns in their stored order.
 const std::vector<TableDef>& schemaTables(DatabaseFile file);
 
+// The twenty adjustment factors of an FPAII estimate (table trqvn_tcaf), in their stored order.
+const std::vector<const char*>& fpa2InfluenceColumns();
+
 // The 54 activities of the detailed schedule, in order, with their share in percent.
 struct ScheduleActivity {
     const char* task;

@@ -37,14 +37,6 @@ QLineEdit* makeBox(const char* name, int maxTyped, const QString& tip, KeyRule r
     return box;
 }
 
-QLabel* makeLabel(const QString& text, const char* name, QWidget* buddy = nullptr) {
-    auto* label = new QLabel(text);
-    label->setObjectName(QString::fromLatin1(name));
-    if (buddy)
-        label->setBuddy(buddy);
-    return label;
-}
-
 } // namespace
 
 frm_ssu::frm_ssu(AppContext& ctx, const EstimateChoice& choice, QWidget* parent)

@@ -3,6 +3,7 @@
 #include "core/numbers.h"
 #include "core/prompter.h"
 #include "data/connection.h"
+#include "data/schema.h"
 #include "data/sql.h"
 
 #include <charconv>
@@ -249,17 +250,6 @@ qint16 checked16(double total, const QString& what, const QString& id) {
     return static_cast<qint16>(total);
 }
 
-const char* const kInfluences[] = {"frq_vn_data_comm",    "frq_vn_distri_data_proc",
-                                   "frq_vn_performance",  "frq_vn_trans_rate",
-                                   "frq_vn_config",       "frq_vn_old",
-                                   "frq_vn_eue",          "frq_vn_ou",
-                                   "frq_vn_complex_proc", "frq_vn_reuse",
-                                   "frq_vn_inst_ease",    "frq_vn_ops_ease",
-                                   "frq_vn_multi_sites",  "frq_vn_facil_chng",
-                                   "frq_vn_security",     "frq_vn_docs",
-                                   "frq_vn_third",        "frq_vn_usr_defs",
-                                   "frq_vn_other_apps",   "frq_vn_trg_needs"};
-
 } // namespace
 
 double singleToDouble(float value) {
@@ -289,7 +279,7 @@ const QString& transactionColumns() {
 const QString& influenceColumns() {
     static const QString columns = [] {
         QString c;
-        for (const char* name : kInfluences)
+        for (const char* name : fpa2InfluenceColumns())
             c += (c.isEmpty() ? QString() : QStringLiteral(", ")) + QLatin1String(name);
         return c;
     }();
@@ -313,10 +303,11 @@ void addTransaction(MarkTwoTotals& t, const QSqlQuery& q, int first, const QStri
     }
 }
 
-// The sum of the twenty degrees of influence starting at column `first`.
+// The sum of the degrees of influence starting at column `first`.
 double influenceSum(const QSqlQuery& q, int first) {
     double sum = 0;
-    for (int i = 0; i < 20; ++i)
+    const int count = static_cast<int>(fpa2InfluenceColumns().size());
+    for (int i = 0; i < count; ++i)
         sum += numberOf(q.value(first + i));
     return sum;
 }

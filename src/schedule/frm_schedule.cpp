@@ -40,22 +40,7 @@ QString shortDate(const QDate& d) {
 }
 
 QLineEdit* makeBox(const char* name, const QString& tip, bool readOnly) {
-    auto* box = new QLineEdit;
-    box->setObjectName(QString::fromLatin1(name));
-    box->setToolTip(tip);
-    if (readOnly) {
-        box->setReadOnly(true);
-        box->setFocusPolicy(Qt::ClickFocus);
-        box->setStyleSheet(QStringLiteral("QLineEdit { background: palette(window); }"));
-    }
-    return box;
-}
-
-QLabel* makeLabel(const QString& text, const char* name, QWidget* buddy) {
-    auto* label = new QLabel(text);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setBuddy(buddy);
-    return label;
+    return makeTextBox(name, tip, readOnly);
 }
 
 QTreeWidget* makeList(const char* name, const QStringList& headers, const QList<ColumnKind>& kinds,

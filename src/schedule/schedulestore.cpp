@@ -96,11 +96,7 @@ int removeByText(const QSqlDatabase& db, const QString& text,
 namespace ScheduleStore {
 
 QStringList projectNames(const QSqlDatabase& db) {
-    QSqlQuery q = runQuery(db, QStringLiteral("select distinct(frq_vn_project_name) from project"));
-    QStringList names;
-    while (q.next())
-        names << textOf(q.value(0));
-    return names;
+    return ProjectStore::distinctNames(db);
 }
 
 std::optional<ScheduleRecord> load(const QSqlDatabase& db, const QString& projectId) {

@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
@@ -309,6 +310,28 @@ QTreeWidgetItem* addListRow(QTreeWidget* list, const QStringList& texts) {
         if (columnKind(list, c) == ColumnKind::Number)
             item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     return item;
+}
+
+QLabel* makeLabel(const QString& text, const char* objectName, QWidget* buddy) {
+    auto* label = new QLabel(text);
+    label->setObjectName(QString::fromLatin1(objectName));
+    if (buddy)
+        label->setBuddy(buddy);
+    return label;
+}
+
+QLineEdit* makeTextBox(const char* objectName, const QString& tip, bool readOnly, bool alignRight) {
+    auto* box = new QLineEdit;
+    box->setObjectName(QString::fromLatin1(objectName));
+    box->setToolTip(tip);
+    if (readOnly) {
+        box->setReadOnly(true);
+        box->setFocusPolicy(Qt::ClickFocus);
+        box->setStyleSheet(QStringLiteral("QLineEdit { background: palette(window); }"));
+    }
+    if (alignRight)
+        box->setAlignment(Qt::AlignRight);
+    return box;
 }
 
 void announce(QWidget* from, const QString& text) {

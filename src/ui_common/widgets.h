@@ -8,6 +8,7 @@
 #include <functional>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -79,6 +80,12 @@ void resortList(QTreeWidget* list);
 // Adds a row whose columns sort as `setupList` declared. Date columns sort by the QDate stored in
 // Qt::UserRole when there is one, else by the text.
 QTreeWidgetItem* addListRow(QTreeWidget* list, const QStringList& texts);
+
+// A caption for `buddy`, so its access key moves to that control.
+QLabel* makeLabel(const QString& text, const char* objectName, QWidget* buddy = nullptr);
+// A one-line box; a read-only one is for figures the program fills in: reached by click only, on the
+// window's background, numbers right-aligned where `alignRight`.
+QLineEdit* makeTextBox(const char* objectName, const QString& tip, bool readOnly, bool alignRight = false);
 
 // A short note in the main window's status bar ("Project saved"), for a few seconds.
 void announce(QWidget* from, const QString& text);

@@ -26,6 +26,14 @@ inline bool holdsFocus(QWidget* field) {
     return fw && (fw == field || field->isAncestorOf(fw));
 }
 
+// A control of a window by its objectName; a missing one ends the test run at once.
+template <typename T> T* child(QWidget& w, const char* name) {
+    T* c = w.findChild<T*>(QString::fromLatin1(name));
+    if (!c)
+        qFatal("no control %s", name);
+    return c;
+}
+
 // The texts of one column of a list, top to bottom.
 inline QStringList columnTexts(const QTreeWidget* list, int column) {
     QStringList texts;
