@@ -26,6 +26,42 @@ private slots:
         QVERIFY(f.endCodes.isEmpty());
     }
 
+    // Lookup indexes: made by init, added to an older file on its first open without touching a row, and
+    // never changing the order a plain list read returns.
+    void lookupIndexes() {
+        Fixture f;
+        auto indexes = [&] {
+            QSqlQuery q(f.db());
+            q.exec(test::onPostgres()
+                       ? "select indexname from pg_indexes where indexname like 'ix_%' order by indexname"
+                       : "select name from sqlite_master where type = 'index' and name like 'ix_%' order by "
+                         "name");
+            QStringList names;
+            while (q.next())
+                names << q.value(0).toString();
+            return names;
+        };
+        const QStringList made = indexes();
+        QVERIFY(made.contains("ix_project_frq_vn_project_id"));
+        QVERIFY(made.contains("ix_ssu_dtls_ssu_prjname"));
+        if (test::onPostgres())
+            return; // a server's tables come with their indexes from init and are left as they are
+        for (const QString& name : made)
+            f.exec("drop index " + name);
+        f.exec("insert into project (frq_vn_project_id, frq_vn_project_name) values ('b', 'Beta'), ('a', "
+               "'Alpha')");
+
+        Timeconnectionclass holder(f.ctx);
+        QVERIFY(holder.openIfClosed());
+        QCOMPARE(indexes(), made);
+        QCOMPARE(f.count("project"), 2);
+        StringListTarget ids, names;
+        QVERIFY(holder.projectid(ids, QString()));
+        QVERIFY(holder.projectnames_list(names, "x"));
+        QCOMPARE(ids.items, QStringList({"b", "a"}));
+        QCOMPARE(names.items, QStringList({"Beta", "Alpha"}));
+    }
+
     void conopenReopensAnOpenConnection() {
         Fixture f;
         Timeconnectionclass holder(f.ctx);

@@ -149,6 +149,7 @@ private slots:
     void builderBranches();
     void builderKeepsTableOrderAndLastFpa2();
     void workedExample();
+    void sharedIdsAndNullKeys();
     void failurePartWayChangesNothing();
     void reportKind_data();
     void reportKind();
@@ -287,6 +288,59 @@ void TestReports::workedExample() {
     QCOMPARE(singleToDouble(fig.effort), 2.53);
     QCOMPARE(f.scalar("select frq_vn_prod from Report_fpa2").toDouble(), 5.0);
     QCOMPARE(f.scalar("select frq_vn_etrs from Report_fpa2").toInt(), 4);
+}
+
+// The rebuild looks every project up in tables it reads once; it must still behave like one query per
+// project: an effort written for an id shared by two projects reaches both rows (even where one already
+// held it), the productivity comes from the first row of the id, null keys match nothing.
+void TestReports::sharedIdsAndNullKeys() {
+    Fixture f;
+    addProject(f, "X", "Object twin", "Object Points", 3.12);
+    f.exec("insert into Report_ObjectPoints (projectid, TotalObjectPoints, EffortPerMonth) values ('X', 20, "
+           "3.125)");
+    addProject(f, "X", "Lines twin", "LOC", 10.0, 10);
+    f.exec("insert into Trqvn_loc (Projid, frq_vn_exp_loc) values ('X', 60), ('X', 40), (null, 500)");
+    addProject(f, QString(), "Tasks without id", "Task Based Estimation", 4.0);
+    addProject(f, "", "Tasks with empty id", "Task Based Estimation", 4.0);
+    f.exec("insert into trqvn_task_values (frq_vn_project_id, frq_vn_average) values (null, 7), ('', 2.5)");
+    addProject(f, "MK", "Mark two, then renamed away", "FPAII", 1.0, 5);
+    addWorkedExample(f, "MK");
+    Holders h(f.ctx);
+    estimationdata(h.main.cn(), h.reports.acn());
+
+    // The LOC twin reads the empty productivity of the first "X" row, so only the object points effort is
+    // written, into both rows.
+    auto storedX = [&] {
+        QSqlQuery q =
+            runQuery(h.main.cn(), "select frq_vn_estime from project where frq_vn_project_id = 'X'");
+        QList<double> stored;
+        while (q.next())
+            stored << q.value(0).toDouble();
+        return stored;
+    };
+    QCOMPARE(storedX(), QList<double>({3.12, 3.12}));
+    QCOMPARE(summaryCell(h, "X", "frqvn_size").toDouble(), 20.0);
+
+    QSqlQuery tasks = runQuery(h.reports.acn(),
+                               "select frqvn_prjid, frqvn_pd from Report_EstimationData where frqvn_tech = ?",
+                               {"Task Based Estimation"});
+    QList<std::pair<QVariant, double>> rows;
+    while (tasks.next())
+        rows.append({tasks.value(0), tasks.value(1).toDouble()});
+    QCOMPARE(rows.size(), 2);
+    QVERIFY(rows[0].first.isNull());
+    QCOMPARE(rows[0].second, 0.0);
+    QCOMPARE(rows[1].first.toString(), QString(""));
+    QCOMPARE(rows[1].second, 2.5);
+    QCOMPARE(f.scalar("select frq_vn_estime from project where frq_vn_project_id is null").toDouble(), 4.0);
+
+    // A second rebuild over unchanged data gives the same summary and sizing row.
+    QCOMPARE(summaryCell(h, "MK", "frqvn_pd").toDouble(), 2.53);
+    estimationdata(h.main.cn(), h.reports.acn());
+    QCOMPARE(summaryCell(h, "MK", "frqvn_pd").toDouble(), 2.53);
+    QCOMPARE(f.count("Report_fpa2"), 1);
+    QCOMPARE(f.scalar("select frq_vn_fpi from Report_fpa2").toDouble(), 12.631);
+    QCOMPARE(storedX(), QList<double>({3.12, 3.12}));
 }
 
 void TestReports::failurePartWayChangesNothing() {

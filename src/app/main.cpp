@@ -8,6 +8,7 @@
 #include <QDesktopServices>
 #include <QIcon>
 #include <QScreen>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -44,6 +45,13 @@ int main(int argc, char* argv[]) {
             mainWindow->setGeometry(screen->availableGeometry());
         mainWindow->showMaximized();
         mainWindow->load();
+        // For start-up timing: report once the main window's first events are handled, then quit.
+        if (qEnvironmentVariableIsSet("QUORVA_EXIT_WHEN_SHOWN"))
+            QTimer::singleShot(0, [] {
+                std::fputs("main window shown\n", stdout);
+                std::fflush(stdout);
+                QCoreApplication::exit(0);
+            });
     });
     if (!splash.load())
         return 1;

@@ -1,11 +1,13 @@
 #include "connection.h"
 
+#include "schema.h"
 #include "sql.h"
 
 #include <QAtomicInt>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextStream>
@@ -98,8 +100,10 @@ QString Timeconnectionclass::failedOpenMessage() {
 
 bool Timeconnectionclass::Conopen() {
     const QString problem = reopen();
-    if (problem.isEmpty())
+    if (problem.isEmpty()) {
+        addMissingIndexes();
         return true;
+    }
     const QString message = failedOpenMessage();
     const QString hint = createHint(context(), settings());
     std::fprintf(stderr, "%s (%s)\n%s\n", qPrintable(message), qPrintable(problem), qPrintable(hint));
@@ -111,6 +115,25 @@ bool Timeconnectionclass::Conopen() {
     if (context().endProgram)
         context().endProgram(1);
     return false;
+}
+
+void Timeconnectionclass::addMissingIndexes() {
+    // Once per file and run: a database made by an older version gets its lookup indexes the first time it
+    // is opened. They only speed reads up, so a file that cannot be written still opens as before.
+    // A server's tables are made by init with their indexes, and belong to its owner role.
+    if (settings().isPostgres())
+        return;
+    static QSet<QString> done;
+    const QString path = context().mainDatabasePath();
+    if (done.contains(path))
+        return;
+    QSqlDatabase& db = cn();
+    if (!db.transaction())
+        return;
+    if (createIndexes(db, DatabaseFile::Main).isEmpty() && db.commit())
+        done.insert(path);
+    else
+        db.rollback();
 }
 
 bool Timeconnectionclass::fill(ListTarget& cbo, const QString& sql, bool addNewFirst, bool skipEmpty) {

@@ -76,6 +76,7 @@ public:
     static QString failedOpenMessage();
 
 private:
+    void addMissingIndexes();
     bool fill(ListTarget& cbo, const QString& sql, bool addNewFirst, bool skipEmpty);
 
     QSqlQuery rs_;

@@ -270,6 +270,35 @@ std::vector<TableDef> reportTables() {
 
 QAtomicInt creationCounter;
 
+// The columns every lookup filters by. Equal keys come back in row order through an index as through a
+// table scan. The indexes leave nulls out, so a plain "select col from t" never scans one instead of the
+// table (which would return the rows sorted rather than in table order).
+const std::vector<std::pair<const char*, const char*>>& mainIndexes() {
+    static const std::vector<std::pair<const char*, const char*>> indexes{
+        {"project", "frq_vn_project_id"},
+        {"project", "frq_vn_project_name"},
+        {"ssu_dtls", "ssu_prjname"},
+        {"ssu_summary", "ssu_prjname"},
+        {"Report_costing", "frq_vn_project_id"},
+        {"schedule", "frq_vn_project_id"},
+        {"Report_ObjectPoints", "projectid"},
+        {"Report_FP", "projectid"},
+        {"Report_UseCase", "Project_Id"},
+        {"trqvn_task_values", "frq_vn_project_id"},
+        {"Trqvn_loc", "Projid"},
+        {"Trqvn_cocomo1", "frq_vn_prjno"},
+        {"trqvn_fpamk2", "frq_vn_proj_id"},
+        {"trqvn_tcaf", "frq_vn_projectid"},
+        {"Trqvn_Obj", "frq_vn_Prj_id"},
+        {"trqvn_component", "frq_vn_projectid"},
+        {"trqvn_VAF", "frq_vn_projectid"},
+        {"trqvn_usecase_list", "frq_vn_project_id"},
+        {"trqvn_tf", "frq_vn_project_id"},
+        {"trqvn_ef", "frq_vn_project_id"},
+    };
+    return indexes;
+}
+
 } // namespace
 
 QString createTables(QSqlDatabase& db, DatabaseFile file, bool withSeed) {
@@ -296,7 +325,7 @@ QString createTables(QSqlDatabase& db, DatabaseFile file, bool withSeed) {
                 return q.lastError().text();
         }
     }
-    return {};
+    return createIndexes(db, file);
 }
 
 QStringList existingTables(const QSqlDatabase& db, DatabaseFile file) {
@@ -388,6 +417,20 @@ const std::vector<ScheduleActivity>& scheduleActivities() {
         {"Project Close Out", 5},
     };
     return activities;
+}
+
+QString createIndexes(QSqlDatabase& db, DatabaseFile file) {
+    if (file != DatabaseFile::Main)
+        return {};
+    QSqlQuery q(db);
+    for (const auto& [table, column] : mainIndexes()) {
+        const QString sql =
+            QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1_%2 ON %1 (%2) WHERE %2 IS NOT NULL")
+                .arg(QLatin1String(table), QLatin1String(column));
+        if (!q.exec(sql))
+            return q.lastError().text();
+    }
+    return {};
 }
 
 QString createDatabaseFile(const QString& path, DatabaseFile file) {

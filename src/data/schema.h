@@ -50,6 +50,9 @@ QString createTables(QSqlDatabase& db, DatabaseFile file, bool withSeed = true);
 // The schema's tables that already exist in `db`, by their schema names.
 QStringList existingTables(const QSqlDatabase& db, DatabaseFile file);
 
+// Adds the lookup indexes a database file lacks, touching no row. Empty text on success, else the reason.
+QString createIndexes(QSqlDatabase& db, DatabaseFile file);
+
 struct InitResult {
     bool ok = false;
     QStringList created;

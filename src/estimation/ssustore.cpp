@@ -13,13 +13,15 @@ namespace {
 
 QList<SsuElement> elements(const QSqlDatabase& db, const QString& sql, const QString& project) {
     QSqlQuery q = runQuery(db, sql, {project});
+    // Columns are found by name once, not on every row: a project may hold a hundred thousand elements.
+    const QSqlRecord r = q.record();
+    const int module = r.indexOf(QStringLiteral("ssu_module")), name = r.indexOf(QStringLiteral("ssu_pe")),
+              nature = r.indexOf(QStringLiteral("ssu_nature")), nde = r.indexOf(QStringLiteral("ssu_nde")),
+              ade = r.indexOf(QStringLiteral("ssu_ade")), cde = r.indexOf(QStringLiteral("ssu_cde"));
     QList<SsuElement> list;
-    while (q.next()) {
-        const QSqlRecord r = q.record();
-        list.append({textOf(r.value(QStringLiteral("ssu_module"))), textOf(r.value(QStringLiteral("ssu_pe"))),
-                     textOf(r.value(QStringLiteral("ssu_nature"))), r.value(QStringLiteral("ssu_nde")),
-                     r.value(QStringLiteral("ssu_ade")), r.value(QStringLiteral("ssu_cde"))});
-    }
+    while (q.next())
+        list.append({textOf(q.value(module)), textOf(q.value(name)), textOf(q.value(nature)), q.value(nde),
+                     q.value(ade), q.value(cde)});
     return list;
 }
 

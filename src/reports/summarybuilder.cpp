@@ -9,11 +9,54 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <optional>
+
+#include <QHash>
+#include <QSet>
+#include <QSqlError>
 
 namespace quorva {
 
 namespace {
+
+// The statements of a rebuild, each parsed once and run again with new values for every project: a
+// rebuild over thousands of projects would otherwise spend most of its time parsing the same texts.
+class Statements {
+public:
+    explicit Statements(QSqlDatabase db) : db_(std::move(db)) {}
+    Statements(const Statements&) = delete;
+    Statements& operator=(const Statements&) = delete;
+
+    QSqlQuery& run(const QString& sql, const QVariantList& values = {}) {
+        auto it = prepared_.find(sql);
+        if (it == prepared_.end()) {
+            if (!db_.isOpen())
+                throw DbError(QStringLiteral("The database is not open."));
+            QSqlQuery q(db_);
+            q.setForwardOnly(true);
+            if (!q.prepare(sql))
+                throw DbError(q.lastError().text());
+            it = prepared_.emplace(sql, std::move(q)).first;
+        }
+        QSqlQuery& q = it->second;
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values.at(i));
+        if (!q.exec())
+            throw DbError(q.lastError().text());
+        return q;
+    }
+
+    // Lets go of open result sets before the transaction ends.
+    void finishAll() {
+        for (auto& [sql, q] : prepared_)
+            q.finish();
+    }
+
+private:
+    QSqlDatabase db_;
+    std::map<QString, QSqlQuery> prepared_; // nodes stay put, so a caller's reference outlives new entries
+};
 
 // The figures one project contributes: a summary cell left null stays empty in the report.
 struct SummaryCells {
@@ -31,42 +74,104 @@ QVariant rounded2(const QVariant& v) {
     return v.isNull() ? QVariant() : QVariant(roundHalfEven(numberOf(v), 2));
 }
 
-// Branches that read several rows keep the last one; an empty effort cell leaves the stored effort alone.
-SummaryCells lastRow(const QSqlDatabase& db, const QString& sql, const QString& key) {
-    SummaryCells cells;
-    QSqlQuery q = runQuery(db, sql, {key});
-    bool any = false;
-    while (q.next()) {
-        any = true;
-        cells.size = cell(q.value(0));
-        cells.effort = cell(q.value(1));
+// The technique tables, each read once per rebuild and keyed the way its branch looks rows up. A lookup
+// on one key yields its rows in table order, so keeping the last (or first) row per key while walking the
+// table once gives every project exactly the row its own query would, without a query per project.
+// Rows with a null key are left out: "= ?" never matches them.
+struct SourceTables {
+    struct Pair {
+        QVariant first, second;
+    };
+    QHash<QString, Pair> objectPoints, functionPoints, useCases; // last row per project id
+    QHash<QString, double> taskSums;
+    QHash<QString, float> linesOfCode;
+    QHash<QString, Pair> cocomo;           // first row: effort, lines of code
+    QHash<QString, QVariant> ssuSizes;     // last row per project name
+    QHash<QString, QVariant> productivity; // the first project row with the id
+
+    // Reads the tables of the techniques in `techniques` only.
+    SourceTables(Statements& db, const QSet<QString>& techniques, QHash<QString, QVariant> productivities)
+        : productivity(std::move(productivities)) {
+        auto has = [&](const char* technique) { return techniques.contains(QLatin1String(technique)); };
+        auto lastPair = [&](QHash<QString, Pair>& into, const char* sql) {
+            QSqlQuery& q = db.run(QLatin1String(sql));
+            while (q.next())
+                if (!q.value(0).isNull())
+                    into.insert(q.value(0).toString(), {q.value(1), q.value(2)});
+        };
+        if (has("Object Points"))
+            lastPair(objectPoints,
+                     "select projectid, TotalObjectPoints, EffortPerMonth from Report_ObjectPoints");
+        if (has("Function Points"))
+            lastPair(functionPoints, "select ProjectId, T_AdjFP, PerDays from Report_FP");
+        if (has("Use Case Points"))
+            lastPair(useCases, "select Project_Id, AUCP, Effort_Req from Report_UseCase");
+        if (has("Task Based Estimation")) {
+            QSqlQuery& q =
+                db.run(QStringLiteral("select frq_vn_project_id, frq_vn_average from trqvn_task_values"));
+            while (q.next())
+                if (!q.value(0).isNull())
+                    taskSums[q.value(0).toString()] += numberOf(q.value(1));
+        }
+        if (has("LOC")) {
+            QSqlQuery& q = db.run(QStringLiteral("select Projid, frq_vn_exp_loc from Trqvn_loc"));
+            while (q.next())
+                if (!q.value(0).isNull()) {
+                    float& size = linesOfCode[q.value(0).toString()];
+                    size = static_cast<float>(size + numberOf(q.value(1)));
+                }
+        }
+        if (has("COCOMO-I")) {
+            QSqlQuery& q =
+                db.run(QStringLiteral("select frq_vn_prjno, frq_vn_effort, frq_vn_loc from Trqvn_cocomo1"));
+            while (q.next())
+                if (!q.value(0).isNull() && !cocomo.contains(q.value(0).toString()))
+                    cocomo.insert(q.value(0).toString(), {q.value(1), q.value(2)});
+        }
+        if (has("SSU")) {
+            QSqlQuery& q = db.run(QStringLiteral("select ssu_prjname, ssu_size from ssu_summary"));
+            while (q.next())
+                if (!q.value(0).isNull())
+                    ssuSizes.insert(q.value(0).toString(), q.value(1));
+        }
     }
-    if (any && !cells.effort.isNull())
-        cells.storedEffort = roundHalfEven(cells.effort.toDouble(), 2);
+
+    // A project with a null key finds no row, as "= null" finds none.
+    template <typename T> static const T* find(const QHash<QString, T>& table, const QString& key) {
+        if (key.isNull())
+            return nullptr;
+        const auto it = table.constFind(key);
+        return it == table.cend() ? nullptr : &it.value();
+    }
+
+    QVariant productivityOf(const QString& id) const {
+        const QVariant* v = find(productivity, id);
+        return v ? *v : QVariant();
+    }
+};
+
+// Branches that read several rows keep the last one; an empty effort cell leaves the stored effort alone.
+SummaryCells lastRow(const QHash<QString, SourceTables::Pair>& table, const QString& key) {
+    SummaryCells cells;
+    if (const SourceTables::Pair* row = SourceTables::find(table, key)) {
+        cells.size = cell(row->first);
+        cells.effort = cell(row->second);
+        if (!cells.effort.isNull())
+            cells.storedEffort = roundHalfEven(cells.effort.toDouble(), 2);
+    }
     return cells;
 }
 
-SummaryCells taskBased(const QSqlDatabase& db, const QString& id) {
-    QSqlQuery q = runQuery(
-        db, QStringLiteral("select frq_vn_average from trqvn_task_values where frq_vn_project_id = ?"), {id});
-    double sum = 0;
-    while (q.next())
-        sum += numberOf(q.value(0));
+SummaryCells taskBased(const SourceTables& sources, const QString& id) {
+    const double* found = SourceTables::find(sources.taskSums, id);
+    const double sum = found ? *found : 0.0;
     return {QVariant(), sum, sum};
 }
 
-QVariant projectProductivity(const QSqlDatabase& db, const QString& id) {
-    QSqlQuery q = runQuery(
-        db, QStringLiteral("select frq_vn_productivity from project where frq_vn_project_id = ?"), {id});
-    return q.next() ? q.value(0) : QVariant();
-}
-
-SummaryCells linesOfCode(const QSqlDatabase& db, const QString& id) {
-    const double productivity = numberOf(projectProductivity(db, id));
-    float size = 0;
-    QSqlQuery q = runQuery(db, QStringLiteral("select frq_vn_exp_loc from Trqvn_loc where Projid = ?"), {id});
-    while (q.next())
-        size = static_cast<float>(size + numberOf(q.value(0)));
+SummaryCells linesOfCode(const SourceTables& sources, const QString& id) {
+    const double productivity = numberOf(sources.productivityOf(id));
+    const float* found = SourceTables::find(sources.linesOfCode, id);
+    const float size = found ? *found : 0.0f;
     SummaryCells cells{singleToDouble(size), 0.0, std::nullopt};
     if (productivity > 0) {
         const double effort = roundHalfEven(static_cast<float>(size / static_cast<float>(productivity)), 2);
@@ -76,72 +181,59 @@ SummaryCells linesOfCode(const QSqlDatabase& db, const QString& id) {
     return cells;
 }
 
-SummaryCells cocomo(const QSqlDatabase& db, const QString& id) {
-    QSqlQuery q = runQuery(
-        db, QStringLiteral("select frq_vn_effort,frq_vn_loc from Trqvn_cocomo1 where frq_vn_prjno = ?"),
-        {id});
-    if (!q.next())
+SummaryCells cocomo(const SourceTables& sources, const QString& id) {
+    const SourceTables::Pair* row = SourceTables::find(sources.cocomo, id);
+    if (!row)
         return {0.0, 0.0, std::nullopt};
-    SummaryCells cells{cell(q.value(1)), rounded2(q.value(0)), std::nullopt};
+    SummaryCells cells{cell(row->second), rounded2(row->first), std::nullopt};
     if (!cells.effort.isNull())
         cells.storedEffort = cells.effort.toDouble();
     return cells;
 }
 
-SummaryCells markTwo(const QSqlDatabase& db, const QString& id) {
-    fpa2data(db, id);
-    QSqlQuery q = runQuery(
-        db, QStringLiteral("select frq_vn_fpi, frq_vn_pd from Report_fpa2 where frq_vn_projid = ?"), {id});
+// The cells come straight from the figures `Report_fpa2` would hold for the project: they are the values
+// stored there, read back.
+SummaryCells markTwo(const Fpa2Figures& f) {
     SummaryCells cells;
-    while (q.next()) {
-        cells.size = singleToDouble(static_cast<float>(numberOf(q.value(0))));
-        cells.effort = roundHalfEven(numberOf(q.value(1)), 2);
-    }
-    if (!cells.effort.isNull())
-        cells.storedEffort = cells.effort.toDouble();
+    cells.size = singleToDouble(f.index);
+    cells.effort = roundHalfEven(singleToDouble(f.effort), 2);
+    cells.storedEffort = cells.effort.toDouble();
     return cells;
 }
 
-SummaryCells ssu(const QSqlDatabase& db, const QString& name, const QVariant& storedEffort) {
-    QSqlQuery q =
-        runQuery(db, QStringLiteral("select ssu_size from ssu_summary where ssu_prjname = ?"), {name});
+SummaryCells ssu(const SourceTables& sources, const QString& name, const QVariant& storedEffort) {
     SummaryCells cells;
-    while (q.next()) {
-        cells.size = cell(q.value(0));
+    if (const QVariant* size = SourceTables::find(sources.ssuSizes, name)) {
+        cells.size = cell(*size);
         cells.effort = cell(storedEffort);
     }
     return cells;
 }
 
-SummaryCells cellsFor(const QSqlDatabase& db, const QString& technique, const QString& id,
-                      const QString& name, const QVariant& storedEffort) {
-    if (technique == QLatin1String("Object Points"))
-        return lastRow(db,
-                       QStringLiteral("select TotalObjectPoints,EffortPerMonth from Report_ObjectPoints "
-                                      "where projectid = ?"),
-                       id);
-    if (technique == QLatin1String("Function Points"))
-        return lastRow(db, QStringLiteral("select T_AdjFP,PerDays from Report_FP where ProjectId = ?"), id);
-    if (technique == QLatin1String("Task Based Estimation"))
-        return taskBased(db, id);
-    if (technique == QLatin1String("Use Case Points"))
-        return lastRow(db, QStringLiteral("select AUCP,Effort_Req from Report_UseCase where Project_Id = ?"),
-                       id);
-    if (technique == QLatin1String("LOC"))
-        return linesOfCode(db, id);
-    if (technique == QLatin1String("COCOMO-I"))
-        return cocomo(db, id);
-    if (technique == QLatin1String("FPAII"))
-        return markTwo(db, id);
-    if (technique == QLatin1String("SSU"))
-        return ssu(db, name, storedEffort);
-    return {};
+void writeFpa2(Statements& db, const QString& id, const Fpa2Figures& f) {
+    db.run(QStringLiteral("delete from Report_fpa2"));
+    db.run(
+        QStringLiteral("insert into Report_fpa2 (frq_vn_etrs, frq_vn_idets, frq_vn_odets, frq_vn_prod, "
+                       "frq_vn_tcaf, frq_vn_fpi, frq_vn_pd, frq_vn_projid) values (?, ?, ?, ?, ?, ?, ?, ?)"),
+        {f.entityReferences, f.inputTotal, f.outputTotal, f.productivity, singleToDouble(f.factor),
+         singleToDouble(f.index), singleToDouble(f.effort), id});
 }
 
 // Whether an entity-reference column names an entity: null, blank and zero do not.
 bool holdsValue(const QVariant& v) {
     if (v.isNull())
         return false;
+    if (v.typeId() == QMetaType::QString) {
+        // Entity names are the common case: a text that starts with a letter is never a zero.
+        const QString& raw = *static_cast<const QString*>(v.constData());
+        for (const QChar c : raw) {
+            if (c.isSpace())
+                continue;
+            if (c.isLetter())
+                return true;
+            break;
+        }
+    }
     const QString text = v.toString().trimmed();
     if (text.isEmpty())
         return false;
@@ -166,63 +258,168 @@ double singleToDouble(float value) {
     return QByteArray(buffer, static_cast<int>(result.ptr - buffer)).toDouble();
 }
 
-Fpa2Figures fpa2data(const QSqlDatabase& db, const QString& id) {
-    Fpa2Figures f;
-    double references = 0, inputs = 0, outputs = 0;
-    {
-        QString columns;
-        for (int i = 1; i <= 10; ++i)
-            columns += QStringLiteral("frq_vn_etr%1, ").arg(i);
-        QSqlQuery q = runQuery(
-            db,
-            QStringLiteral("select %1frq_vn_idets, frq_vn_odets from trqvn_fpamk2 where frq_vn_proj_id = ?")
-                .arg(columns),
-            {id});
-        while (q.next()) {
-            for (int i = 0; i < 10; ++i)
-                if (holdsValue(q.value(i)))
-                    references = checked16(references + 1, QStringLiteral("entity reference count"), id);
-            inputs =
-                checked16(roundHalfEven(inputs + numberOf(q.value(10))), QStringLiteral("input total"), id);
-            outputs =
-                checked16(roundHalfEven(outputs + numberOf(q.value(11))), QStringLiteral("output total"), id);
-        }
-    }
-    f.entityReferences = static_cast<int>(references);
-    f.inputTotal = static_cast<int>(inputs);
-    f.outputTotal = static_cast<int>(outputs);
+namespace {
 
-    f.productivity = projectProductivity(db, id);
+// Running Mark II totals of one project; the first total that overflows stops them with its message.
+struct MarkTwoTotals {
+    double references = 0, inputs = 0, outputs = 0;
+    QString error;
+};
+
+const QString& transactionColumns() {
+    static const QString columns = [] {
+        QString c;
+        for (int i = 1; i <= 10; ++i)
+            c += QStringLiteral("frq_vn_etr%1, ").arg(i);
+        return c + QStringLiteral("frq_vn_idets, frq_vn_odets");
+    }();
+    return columns;
+}
+
+const QString& influenceColumns() {
+    static const QString columns = [] {
+        QString c;
+        for (const char* name : fpa2InfluenceColumns())
+            c += (c.isEmpty() ? QString() : QStringLiteral(", ")) + QLatin1String(name);
+        return c;
+    }();
+    return columns;
+}
+
+// Adds one transaction row whose ten entity references start at column `first`.
+void addTransaction(MarkTwoTotals& t, const QSqlQuery& q, int first, const QString& id) {
+    if (!t.error.isEmpty())
+        return;
+    try {
+        for (int i = 0; i < 10; ++i)
+            if (holdsValue(q.value(first + i)))
+                t.references = checked16(t.references + 1, QStringLiteral("entity reference count"), id);
+        t.inputs = checked16(roundHalfEven(t.inputs + numberOf(q.value(first + 10))),
+                             QStringLiteral("input total"), id);
+        t.outputs = checked16(roundHalfEven(t.outputs + numberOf(q.value(first + 11))),
+                              QStringLiteral("output total"), id);
+    } catch (const DbError& e) {
+        t.error = e.text();
+    }
+}
+
+// The sum of the degrees of influence starting at column `first`.
+double influenceSum(const QSqlQuery& q, int first) {
+    double sum = 0;
+    const int count = static_cast<int>(fpa2InfluenceColumns().size());
+    for (int i = 0; i < count; ++i)
+        sum += numberOf(q.value(first + i));
+    return sum;
+}
+
+// `influence` is empty when the project has no adjustment row.
+Fpa2Figures sizeMarkTwo(const MarkTwoTotals& t, std::optional<double> influence,
+                        const QVariant& storedProductivity) {
+    if (!t.error.isEmpty())
+        throw DbError(t.error);
+    Fpa2Figures f;
+    f.entityReferences = static_cast<int>(t.references);
+    f.inputTotal = static_cast<int>(t.inputs);
+    f.outputTotal = static_cast<int>(t.outputs);
+    f.productivity = storedProductivity;
     double productivity = numberOf(f.productivity);
     if (productivity == 0)
         productivity = 0.65;
-
-    QString columns;
-    for (const char* c : fpa2InfluenceColumns())
-        columns += (columns.isEmpty() ? QString() : QStringLiteral(", ")) + QLatin1String(c);
-    QSqlQuery adjustment = runQuery(
-        db, QStringLiteral("select %1 from trqvn_tcaf where frq_vn_projectid = ?").arg(columns), {id});
-    if (adjustment.next()) {
-        double influence = 0;
-        for (int i = 0; i < 20; ++i)
-            influence += numberOf(adjustment.value(i));
-        f.factor = static_cast<float>(roundHalfEven(0.65 + 0.005 * influence, 3));
-    }
-    adjustment.finish();
-
+    if (influence)
+        f.factor = static_cast<float>(roundHalfEven(0.65 + 0.005 * *influence, 3));
     f.index = static_cast<float>(singleToDouble(f.factor) *
                                  (1.66 * f.entityReferences + 0.58 * f.inputTotal + 0.26 * f.outputTotal));
     f.effort = static_cast<float>(roundHalfEven(static_cast<float>(f.index / productivity), 2));
-
-    runQuery(db, QStringLiteral("delete from Report_fpa2"));
-    runQuery(
-        db,
-        QStringLiteral("insert into Report_fpa2 (frq_vn_etrs, frq_vn_idets, frq_vn_odets, frq_vn_prod, "
-                       "frq_vn_tcaf, frq_vn_fpi, frq_vn_pd, frq_vn_projid) values (?, ?, ?, ?, ?, ?, ?, ?)"),
-        {f.entityReferences, f.inputTotal, f.outputTotal, f.productivity, singleToDouble(f.factor),
-         singleToDouble(f.index), singleToDouble(f.effort), id});
     return f;
 }
+
+// The FPAII tables read once per rebuild, keyed by project id like the lookups of the single sizing.
+struct MarkTwoSources {
+    QHash<QString, MarkTwoTotals> totals;
+    QHash<QString, double> influence; // first adjustment row per project
+
+    explicit MarkTwoSources(Statements& db) {
+        QSqlQuery& q =
+            db.run(QStringLiteral("select frq_vn_proj_id, %1 from trqvn_fpamk2").arg(transactionColumns()));
+        while (q.next())
+            if (!q.value(0).isNull()) {
+                const QString id = q.value(0).toString();
+                addTransaction(totals[id], q, 1, id);
+            }
+        QSqlQuery& a =
+            db.run(QStringLiteral("select frq_vn_projectid, %1 from trqvn_tcaf").arg(influenceColumns()));
+        while (a.next())
+            if (!a.value(0).isNull() && !influence.contains(a.value(0).toString()))
+                influence.insert(a.value(0).toString(), influenceSum(a, 1));
+    }
+
+    Fpa2Figures size(const QString& id, const QVariant& productivity) const {
+        const MarkTwoTotals* t = SourceTables::find(totals, id);
+        const double* sum = SourceTables::find(influence, id);
+        return sizeMarkTwo(t ? *t : MarkTwoTotals(), sum ? std::optional<double>(*sum) : std::nullopt,
+                           productivity);
+    }
+};
+
+// Whether `Report_fpa2` already holds exactly this one row; rewriting it would change nothing.
+bool fpa2Holds(Statements& db, const QString& id, const Fpa2Figures& f) {
+    const QVariantList want{f.entityReferences,
+                            f.inputTotal,
+                            f.outputTotal,
+                            f.productivity,
+                            singleToDouble(f.factor),
+                            singleToDouble(f.index),
+                            singleToDouble(f.effort),
+                            id};
+    QSqlQuery& q =
+        db.run(QStringLiteral("select frq_vn_etrs, frq_vn_idets, frq_vn_odets, frq_vn_prod, "
+                              "frq_vn_tcaf, frq_vn_fpi, frq_vn_pd, frq_vn_projid from Report_fpa2"));
+    bool same = q.next();
+    for (int i = 0; same && i < want.size(); ++i) {
+        const QVariant& v = q.value(i);
+        same = v.isNull() == want[i].isNull() && v.toString() == want[i].toString();
+    }
+    same = same && !q.next();
+    q.finish();
+    return same;
+}
+
+} // namespace
+
+Fpa2Figures fpa2data(const QSqlDatabase& db, const QString& id) {
+    Statements statements(db);
+    MarkTwoTotals totals;
+    {
+        QSqlQuery& q = statements.run(
+            QStringLiteral("select %1 from trqvn_fpamk2 where frq_vn_proj_id = ?").arg(transactionColumns()),
+            {id});
+        while (q.next())
+            addTransaction(totals, q, 0, id);
+    }
+    if (!totals.error.isEmpty())
+        throw DbError(totals.error);
+    QSqlQuery& p = statements.run(
+        QStringLiteral("select frq_vn_productivity from project where frq_vn_project_id = ?"), {id});
+    const QVariant productivity = p.next() ? p.value(0) : QVariant();
+    std::optional<double> influence;
+    QSqlQuery& a = statements.run(
+        QStringLiteral("select %1 from trqvn_tcaf where frq_vn_projectid = ?").arg(influenceColumns()), {id});
+    if (a.next())
+        influence = influenceSum(a, 0);
+    const Fpa2Figures f = sizeMarkTwo(totals, influence, productivity);
+    writeFpa2(statements, id, f);
+    return f;
+}
+
+namespace {
+
+// Whether writing `value` into the project's stored effort would change nothing. Only asked for an id that
+// no other project shares: the update reaches every row of the id, and a later one may have changed it.
+bool alreadyStored(const QVariant& stored, double value) {
+    return !stored.isNull() && stored.typeId() == QMetaType::Double && stored.toDouble() == value;
+}
+
+} // namespace
 
 void estimationdata(const QSqlDatabase& mainDb, const QSqlDatabase& reportsDb) {
     struct ProjectRow {
@@ -239,27 +436,68 @@ void estimationdata(const QSqlDatabase& mainDb, const QSqlDatabase& reportsDb) {
 
         // Read whole first: the walk writes into the same table.
         QList<ProjectRow> projects;
+        QHash<QString, int> projectsPerId;
+        QSet<QString> techniques;
+        QHash<QString, QVariant> productivities; // of the first project row with each id
         {
-            QSqlQuery q = runQuery(
-                mainDb, QStringLiteral("select frq_vn_project_id, frq_vn_project_name, "
-                                       "frq_et_est_tech, frq_vn_equi_fp, frq_vn_estime from project") +
-                            tableOrder(mainDb, QStringLiteral("project")));
-            while (q.next())
-                projects.append(
-                    {textOf(q.value(0)), textOf(q.value(1)), textOf(q.value(2)), q.value(3), q.value(4)});
+            QSqlQuery q = runQuery(mainDb, QStringLiteral("select frq_vn_project_id, frq_vn_project_name, "
+                                                          "frq_et_est_tech, frq_vn_equi_fp, frq_vn_estime, "
+                                                          "frq_vn_productivity from project") +
+                                               tableOrder(mainDb, QStringLiteral("project")));
+            while (q.next()) {
+                const ProjectRow& p = projects.emplace_back(ProjectRow{
+                    textOf(q.value(0)), textOf(q.value(1)), textOf(q.value(2)), q.value(3), q.value(4)});
+                ++projectsPerId[p.id];
+                techniques.insert(p.technique);
+                if (!p.id.isNull() && !productivities.contains(p.id))
+                    productivities.insert(p.id, q.value(5));
+            }
         }
+        Statements mainStatements(mainDb);
+        Statements reportStatements(reportsDb);
+        const SourceTables sources(mainStatements, techniques, std::move(productivities));
+        // `Report_fpa2` ends up holding the last FPAII project's sizing; the ones before it would only be
+        // overwritten inside this same transaction, so only that last one is written.
+        std::optional<std::pair<QString, Fpa2Figures>> lastFpa2;
+        std::optional<MarkTwoSources> markTwoSources;
         for (const ProjectRow& p : projects) {
-            const SummaryCells cells = cellsFor(mainDb, p.technique, p.id, p.name, p.storedEffort);
-            runQuery(
-                reportsDb,
+            SummaryCells cells;
+            if (p.technique == QLatin1String("Object Points"))
+                cells = lastRow(sources.objectPoints, p.id);
+            else if (p.technique == QLatin1String("Function Points"))
+                cells = lastRow(sources.functionPoints, p.id);
+            else if (p.technique == QLatin1String("Task Based Estimation"))
+                cells = taskBased(sources, p.id);
+            else if (p.technique == QLatin1String("Use Case Points"))
+                cells = lastRow(sources.useCases, p.id);
+            else if (p.technique == QLatin1String("LOC"))
+                cells = linesOfCode(sources, p.id);
+            else if (p.technique == QLatin1String("COCOMO-I"))
+                cells = cocomo(sources, p.id);
+            else if (p.technique == QLatin1String("FPAII")) {
+                if (!markTwoSources)
+                    markTwoSources.emplace(mainStatements);
+                lastFpa2.emplace(p.id, markTwoSources->size(p.id, sources.productivityOf(p.id)));
+                // The sizing is stored under the project's id, and a null id finds it no more.
+                if (!p.id.isNull())
+                    cells = markTwo(lastFpa2->second);
+            } else if (p.technique == QLatin1String("SSU"))
+                cells = ssu(sources, p.name, p.storedEffort);
+
+            reportStatements.run(
                 QStringLiteral("insert into Report_EstimationData (frqvn_prjid, frqvn_prjname, frqvn_tech, "
                                "frq_vn_equi_fp, frqvn_size, frqvn_pd) values (?, ?, ?, ?, ?, ?)"),
                 {p.id, p.name, p.technique, cell(p.equivalentFp), cells.size, cells.effort});
-            if (cells.storedEffort)
-                runQuery(mainDb,
-                         QStringLiteral("update project set frq_vn_estime = ? where frq_vn_project_id = ?"),
-                         {*cells.storedEffort, p.id});
+            if (cells.storedEffort &&
+                !(projectsPerId.value(p.id) == 1 && alreadyStored(p.storedEffort, *cells.storedEffort)))
+                mainStatements.run(
+                    QStringLiteral("update project set frq_vn_estime = ? where frq_vn_project_id = ?"),
+                    {*cells.storedEffort, p.id});
         }
+        if (lastFpa2 && !fpa2Holds(mainStatements, lastFpa2->first, lastFpa2->second))
+            writeFpa2(mainStatements, lastFpa2->first, lastFpa2->second);
+        mainStatements.finishAll();
+        reportStatements.finishAll();
         // The summary is derived and rebuilt on every call, so it commits first: should the second commit
         // fail, the project efforts stay as they were and the next rebuild puts the summary back in step.
         reportsTx.commit();
