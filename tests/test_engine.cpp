@@ -265,6 +265,12 @@ private slots:
         QVERIFY2(open.err.contains(Timeconnectionclass::failedOpenMessage().toUtf8()), open.err.constData());
         QVERIFY2(open.err.contains("127.0.0.1") && open.err.contains("refused"), open.err.constData());
         QVERIFY(!QFile::exists(f.ctx.mainDatabasePath()));
+        // A driver the program does not work with is a failed open too, never the local files.
+        QSettings(f.ctx.path("quorva.ini"), QSettings::IniFormat).setValue("database/driver", "QMYSQL");
+        const Run driver = cli(f.dir(), {"projects"});
+        QVERIFY(driver.code != 0);
+        QVERIFY2(driver.err.contains("QSQLITE or QPSQL"), driver.err.constData());
+        QVERIFY(!QFile::exists(f.ctx.mainDatabasePath()));
     }
 };
 

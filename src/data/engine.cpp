@@ -66,6 +66,9 @@ QSqlDatabase addConnection(const DatabaseSettings& s, DatabaseFile file, const Q
 }
 
 QString openChecked(QSqlDatabase& db, const DatabaseSettings& s, DatabaseFile file) {
+    if (s.driver != QLatin1String("QSQLITE") && !s.isPostgres())
+        return QStringLiteral("quorva.ini names the driver %1; the program works with QSQLITE or QPSQL")
+            .arg(s.driver);
     if (!db.isValid())
         return QStringLiteral("the database driver %1 is not available").arg(s.driver);
     if (!s.isPostgres()) {
