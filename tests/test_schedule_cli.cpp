@@ -144,6 +144,29 @@ private slots:
         QVERIFY(text.contains("<Start>2004-01-05T08:00:00</Start>"));
         QCOMPARE(text.count("<Task>"), 65);
     }
+
+    // The schedule report: the phases, the chart and the 54 activities on paper, for the chosen project only.
+    void scheduleReportAsPdf() {
+        Fixture f;
+        f.exec("insert into project (frq_vn_project_id, frq_vn_project_name, frq_vn_estime) values (?, ?, ?)",
+               {"P1", "Payroll", 100});
+        const QString pdf = f.dir() + "/schedule.pdf";
+        const Run unknown = cli(f, {"report", "schedule", "Nobody", "--pdf", pdf});
+        QCOMPARE(unknown.code, 1);
+        QVERIFY(unknown.err.contains("Nobody"));
+        QVERIFY(!QFile::exists(pdf));
+
+        const Run run = cli(f, {"report", "schedule", "Payroll", "--pdf", pdf});
+        QCOMPARE(run.code, 0);
+        QProcess text;
+        text.start("pdftotext", {"-layout", pdf, "-"});
+        QVERIFY(text.waitForFinished(60000));
+        const QString pages = QString::fromUtf8(text.readAllStandardOutput());
+        for (const char* expected :
+             {"Project Schedule", "Payroll", "Requirements Analysis", "Project Close Out", "Total scheduled",
+              "Detailed schedule", "Page 1 of"})
+            QVERIFY2(pages.contains(QLatin1String(expected)), expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestScheduleCli)

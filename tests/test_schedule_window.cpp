@@ -1,20 +1,22 @@
 #include "app/mdi_timesheet.h"
+#include "reports/reportengine.h"
 #include "schedule/frm_schedule.h"
 #include "schedule/ganttchart.h"
 #include "schedule/holidays.h"
 #include "support/testsupport.h"
 #include "support/widgetsupport.h"
+#include "ui_common/reportviewer.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QFile>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -248,6 +250,22 @@ private slots:
         QFile xml(folder + "/Payroll.xml");
         QVERIFY(xml.open(QIODevice::ReadOnly));
         QCOMPARE(xml.readAll().count("<Task>"), 65);
+
+        // "Print Schedule" shows the report of this project in a viewer of its own; a missing template is
+        // named, never an empty window.
+        w.printSchedule();
+        QCOMPARE(f.prompter.messages.last().icon, Prompter::Icon::Critical);
+        QVERIFY(f.prompter.lastText().contains(QStringLiteral("rpt_schedule")));
+        QVERIFY(!w.reportWindow());
+        QFile::copy(QStringLiteral(QUORVA_SOURCE_DIR "/resources/reports/rpt_schedule.html"),
+                    f.ctx.path("rpt_schedule.html"));
+        w.printSchedule();
+        QVERIFY(w.reportWindow() && w.reportWindow()->isVisible());
+        const ReportViewer* viewer = w.reportWindow()->findChild<ReportViewer*>();
+        QVERIFY(viewer && viewer->hasReport());
+        QVERIFY(ReportEngine::plainText(viewer->report()).contains(QStringLiteral("Payroll")));
+        QVERIFY(viewer->report().images.contains(QStringLiteral("gantt")));
+        w.reportWindow()->close();
 
         // Another project: a negative estimate shows 0 and gets the fixed phases only.
         tabs->setCurrentIndex(0);

@@ -43,7 +43,8 @@ const QList<Command>& commandTable() {
         {"report",
          "  report summary --pdf FILE   the summary of all estimates (rebuilt first) as a PDF file\n"
          "  report ssu NAME --pdf FILE  the SSU estimate of project NAME as a PDF file\n"
-         "  report cost NAME --pdf FILE the stored costing of project NAME as a PDF file\n",
+         "  report cost NAME --pdf FILE the stored costing of project NAME as a PDF file\n"
+         "  report schedule NAME --pdf FILE  the schedule of project NAME as a PDF file\n",
          reportCommand, true},
         {"cost-items",
          "  cost-items [--json]      the cost item catalogue in table order\n"

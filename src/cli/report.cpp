@@ -7,6 +7,7 @@
 #include "reports/estimationreports.h"
 #include "reports/reportengine.h"
 #include "reports/summarybuilder.h"
+#include "schedule/schedulereport.h"
 
 #include <functional>
 #include <variant>
@@ -77,12 +78,34 @@ std::variant<Report, int> costReport(Invocation& inv) {
     return *report;
 }
 
+std::variant<Report, int> scheduleReport(Invocation& inv) {
+    if (inv.args.size() != 1)
+        return usageError(inv, QStringLiteral("report schedule: give exactly one project name"));
+    const QString name = inv.args.first();
+    Timeconnectionclass main(inv.ctx);
+    if (!main.openIfClosed())
+        return 1;
+    try {
+        // Choosing the project as the window does: a project without a schedule gets its default row.
+        ScheduleSession session(main.cn());
+        if (!session.choose(name, inv.ctx.today())) {
+            inv.err << "quorva-cli report schedule: no project is named \"" << name << "\"" << Qt::endl;
+            return 1;
+        }
+        return ScheduleReport::make(inv.ctx, session, EstimationReports::companyName(main.cn()));
+    } catch (const DbError& e) {
+        inv.err << "quorva-cli report schedule: " << e.text() << Qt::endl;
+        return 1;
+    }
+}
+
 // The one table of report kinds; another report adds one entry here.
 const QList<ReportKind>& reportKinds() {
     static const QList<ReportKind> kinds{
         {"summary", "summary --pdf FILE", summaryReport},
         {"ssu", "ssu NAME --pdf FILE", ssuReport},
         {"cost", "cost NAME --pdf FILE", costReport},
+        {"schedule", "schedule NAME --pdf FILE", scheduleReport},
     };
     return kinds;
 }

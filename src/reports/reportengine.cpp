@@ -13,6 +13,7 @@
 #include <QSaveFile>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QUrl>
 #include <mstch/mstch.hpp>
 
 namespace quorva::ReportEngine {
@@ -80,6 +81,11 @@ QString templateProblem(const QString& text) {
 constexpr double kHeaderHeight = 0.75;
 constexpr double kFooterHeight = 0.45;
 
+void addImages(QTextDocument& doc, const Report& report) {
+    for (auto it = report.images.cbegin(); it != report.images.cend(); ++it)
+        doc.addResource(QTextDocument::ImageResource, QUrl(it.key()), it.value());
+}
+
 } // namespace
 
 QString templatePath(const AppContext& ctx, const QString& baseName) {
@@ -128,6 +134,7 @@ int paint(const Report& report, QPagedPaintDevice* device) {
     QTextDocument doc;
     doc.documentLayout()->setPaintDevice(device);
     doc.setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    addImages(doc, report);
     doc.setHtml(report.html);
     doc.setDocumentMargin(0);
     doc.setPageSize(body.size());
@@ -189,6 +196,7 @@ void writePdf(const Report& report, const QString& fileName) {
 
 QString plainText(const Report& report) {
     QTextDocument doc;
+    addImages(doc, report);
     doc.setHtml(report.html);
     return doc.toPlainText();
 }

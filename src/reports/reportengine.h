@@ -3,6 +3,8 @@
 #include "core/appcontext.h"
 
 #include <QDate>
+#include <QImage>
+#include <QMap>
 #include <QString>
 #include <QVariantMap>
 #include <stdexcept>
@@ -26,6 +28,8 @@ struct Report {
     QString company; // printed in each page header; may be empty
     QDate printed;   // the date printed in each page header
     QString html;    // the rendered body
+    // Pictures the body shows by name (<img src="NAME">), such as a chart drawn for the report.
+    QMap<QString, QImage> images;
 };
 
 // The report engine. A report is a mustache HTML template `<baseName>.html` kept in the program folder,

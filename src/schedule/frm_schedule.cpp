@@ -2,9 +2,12 @@
 
 #include "core/numbers.h"
 #include "data/sql.h"
+#include "reports/estimationreports.h"
 #include "schedule/ganttchart.h"
+#include "schedule/schedulereport.h"
 #include "schedule/xlsxexport.h"
 #include "ui_common/relabel.h"
+#include "ui_common/reportviewer.h"
 #include "ui_common/widgets.h"
 
 #include <QCloseEvent>
@@ -188,6 +191,11 @@ QWidget* Schedule::buildHighLevelTab() {
     cmd_save_sch->setObjectName(QStringLiteral("cmd_save_sch"));
     cmd_save_sch->setToolTip(QStringLiteral("Store the start date, the efforts and the resources"));
     connect(cmd_save_sch, &QPushButton::clicked, this, &Schedule::saveSchedule);
+    cmd_prn_sch = new QPushButton(QStringLiteral("Pr&int Schedule"));
+    cmd_prn_sch->setObjectName(QStringLiteral("cmd_prn_sch"));
+    cmd_prn_sch->setToolTip(
+        QStringLiteral("The phases, their chart and the detailed schedule as a printable report"));
+    connect(cmd_prn_sch, &QPushButton::clicked, this, &Schedule::printSchedule);
     setDefaultButton(this, cmd_sch_edt);
 
     lvw_sched = makeList("lvw_sched",
@@ -213,6 +221,7 @@ QWidget* Schedule::buildHighLevelTab() {
     buttons->addStretch();
     buttons->addWidget(cmd_resch);
     buttons->addWidget(cmd_save_sch);
+    buttons->addWidget(cmd_prn_sch);
     right->addLayout(buttons);
     right->addStretch();
     top->addLayout(right, 1);
@@ -556,6 +565,39 @@ void Schedule::exportProjectXmlTo(const QString& path) {
         return;
     }
     announce(this, QStringLiteral("Project XML written to ") + QDir::toNativeSeparators(path));
+}
+
+void Schedule::printSchedule() {
+    if (!session_ || !session_->hasProject()) {
+        ctx_.prompter->inform(QStringLiteral("Select a project to print its schedule"), programTitle(),
+                              Prompter::Icon::Information);
+        return;
+    }
+    std::optional<Report> report;
+    try {
+        report = ScheduleReport::make(ctx_, *session_, EstimationReports::companyName(connection_.cn()));
+    } catch (const ReportError& e) {
+        ctx_.prompter->inform(e.text(), programTitle(), Prompter::Icon::Critical);
+        return;
+    } catch (const DbError& e) {
+        reportDatabaseError(ctx_.prompter, e.text());
+        return;
+    }
+    if (!reportWindow_) {
+        // A window of its own, so the schedule stays in view beside its report.
+        reportWindow_ = new QWidget(this, Qt::Window);
+        reportWindow_->setObjectName(QStringLiteral("rpt_schedule_window"));
+        reportWindow_->setAttribute(Qt::WA_DeleteOnClose);
+        auto* layout = new QVBoxLayout(reportWindow_);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new ReportViewer(ctx_, reportWindow_));
+        reportWindow_->resize(900, 760);
+    }
+    reportWindow_->setWindowTitle(QStringLiteral("Project Schedule - ") + session_->projectName());
+    reportWindow_->findChild<ReportViewer*>()->setReport(*report);
+    reportWindow_->show();
+    reportWindow_->raise();
+    reportWindow_->activateWindow();
 }
 
 void Schedule::closeEvent(QCloseEvent* event) {

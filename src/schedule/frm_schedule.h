@@ -4,6 +4,7 @@
 #include "data/connection.h"
 #include "schedule/schedulestore.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -48,6 +49,9 @@ public:
     void exportProjectXml();
     // The step after the save-file choice, also reachable from tests.
     void exportProjectXmlTo(const QString& path);
+    // "Print Schedule": the schedule report in a viewer window of its own (print, Export PDF).
+    void printSchedule();
+    QWidget* reportWindow() const { return reportWindow_; }
 
     const ScheduleSession* session() const { return session_.get(); }
     const std::vector<ActivityRow>& detailedRows() const { return detailed_; }
@@ -86,6 +90,8 @@ private:
     QPushButton* cmd_resch = nullptr;
     QTreeWidget* lvw_sched = nullptr;
     QPushButton* cmd_save_sch = nullptr;
+    QPushButton* cmd_prn_sch = nullptr;
+    QPointer<QWidget> reportWindow_;
     GanttChart* ganttPhases = nullptr;
 
     QLineEdit* txt_prjname = nullptr;
