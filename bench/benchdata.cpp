@@ -1,5 +1,6 @@
 #include "benchdata.h"
 
+#include "data/schema.h"
 #include "data/sql.h"
 
 #include <QSqlError>
@@ -82,16 +83,9 @@ void fillProjects(const QSqlDatabase& db, int projects) {
     Inserter transactions(db, QStringLiteral("insert into trqvn_fpamk2 (frq_vn_proj_id, frq_vn_trans_name, "
                                              "frq_vn_idets, frq_vn_odets%1) values (?, ?, ?, ?%2)")
                                   .arg(etrColumns, etrMarks));
-    const QStringList influences{"frq_vn_data_comm",    "frq_vn_distri_data_proc",
-                                 "frq_vn_performance",  "frq_vn_trans_rate",
-                                 "frq_vn_config",       "frq_vn_old",
-                                 "frq_vn_eue",          "frq_vn_ou",
-                                 "frq_vn_complex_proc", "frq_vn_reuse",
-                                 "frq_vn_inst_ease",    "frq_vn_ops_ease",
-                                 "frq_vn_multi_sites",  "frq_vn_facil_chng",
-                                 "frq_vn_security",     "frq_vn_docs",
-                                 "frq_vn_third",        "frq_vn_usr_defs",
-                                 "frq_vn_other_apps",   "frq_vn_trg_needs"};
+    QStringList influences;
+    for (const char* c : fpa2InfluenceColumns())
+        influences << QLatin1String(c);
     Inserter adjustment(db, QStringLiteral("insert into trqvn_tcaf (frq_vn_projectid, %1) values (?%2)")
                                 .arg(influences.join(QStringLiteral(", ")),
                                      QStringLiteral(", ?").repeated(influences.size())));

@@ -48,18 +48,10 @@ void addProject(Fixture& f, const QString& id, const QString& name, QVariant eff
            {id, name, effort});
 }
 
-struct Run {
-    int code;
-    QByteArray out;
-    QByteArray err;
-};
+using Run = quorva::test::CliRun;
 
 Run cli(const Fixture& f, QStringList args) {
-    QProcess p;
-    p.start(qEnvironmentVariable("QUORVA_CLI"), QStringList{"--data-dir", f.dir()} + args);
-    if (!p.waitForFinished(60000))
-        return {-1, {}, {}};
-    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+    return quorva::test::runCli(QStringList{"--data-dir", f.dir()} + args);
 }
 
 } // namespace

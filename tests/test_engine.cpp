@@ -21,18 +21,10 @@ using quorva::test::PgCluster;
 
 namespace {
 
-struct Run {
-    int code;
-    QByteArray out;
-    QByteArray err;
-};
+using Run = quorva::test::CliRun;
 
 Run cli(const QString& dir, const QStringList& args) {
-    QProcess p;
-    p.start(qEnvironmentVariable("QUORVA_CLI"), QStringList{QStringLiteral("--data-dir"), dir} + args);
-    if (!p.waitForFinished(120000))
-        return {-1, {}, {}};
-    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+    return quorva::test::runCli(QStringList{QStringLiteral("--data-dir"), dir} + args);
 }
 
 // Fixtures made while it lives use the PostgreSQL cluster, whatever this run's engine.

@@ -13,20 +13,10 @@ using quorva::test::Fixture;
 
 namespace {
 
-struct Run {
-    int code;
-    QByteArray out;
-    QByteArray err;
-};
+using Run = quorva::test::CliRun;
 
 Run cli(const Fixture& f, QStringList args) {
-    args.prepend(f.dir());
-    args.prepend("--data-dir");
-    QProcess p;
-    p.start(qEnvironmentVariable("QUORVA_CLI"), args);
-    if (!p.waitForFinished(60000))
-        return {-1, {}, {}};
-    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+    return quorva::test::runCli(QStringList{"--data-dir", f.dir()} + args);
 }
 
 } // namespace

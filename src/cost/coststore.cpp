@@ -46,24 +46,32 @@ std::optional<QString> unitCostText(const QSqlDatabase& db, const QString& descr
     return q.value(0).isNull() ? QString() : generalText(numberOf(q.value(0)));
 }
 
+namespace {
+
+// The first catalogue row of that description: the one a save changes and a delete removes.
+std::optional<QVariant> firstItemId(const QSqlDatabase& db, const QString& description) {
+    QSqlQuery found = runQuery(db,
+                               QStringLiteral("select frq_vn_cst_itm_id from trqvn_cost_items where "
+                                              "frq_vn_cst_itm_desc = ? order by frq_vn_cst_itm_id"),
+                               {description});
+    if (!found.next())
+        return std::nullopt;
+    return found.value(0);
+}
+
+} // namespace
+
 bool save(const QSqlDatabase& db, const QString& description, const QString& unitCost) {
     return retried([&]() -> bool {
         Transaction tx(db);
-        QSqlQuery found = runQuery(db,
-                                   QStringLiteral("select frq_vn_cst_itm_id from trqvn_cost_items where "
-                                                  "frq_vn_cst_itm_desc = ? order by frq_vn_cst_itm_id"),
-                                   {description});
         const double value = unitCost.trimmed().toDouble();
         bool added = false;
-        if (found.next()) {
-            const QVariant id = found.value(0);
-            found.finish();
+        if (const std::optional<QVariant> id = firstItemId(db, description)) {
             runQuery(db,
                      QStringLiteral(
                          "update trqvn_cost_items set frq_vn_cst_itm_utrt = ? where frq_vn_cst_itm_id = ?"),
-                     {value, id});
+                     {value, *id});
         } else {
-            found.finish();
             runQuery(db,
                      QStringLiteral("insert into trqvn_cost_items (frq_vn_cst_itm_desc, frq_vn_cst_itm_utrt) "
                                     "values (?, ?)"),
@@ -78,15 +86,10 @@ bool save(const QSqlDatabase& db, const QString& description, const QString& uni
 bool remove(const QSqlDatabase& db, const QString& description) {
     return retried([&]() -> bool {
         Transaction tx(db);
-        QSqlQuery found = runQuery(db,
-                                   QStringLiteral("select frq_vn_cst_itm_id from trqvn_cost_items where "
-                                                  "frq_vn_cst_itm_desc = ? order by frq_vn_cst_itm_id"),
-                                   {description});
-        if (!found.next())
+        const std::optional<QVariant> id = firstItemId(db, description);
+        if (!id)
             return false;
-        const QVariant id = found.value(0);
-        found.finish();
-        runQuery(db, QStringLiteral("delete from trqvn_cost_items where frq_vn_cst_itm_id = ?"), {id});
+        runQuery(db, QStringLiteral("delete from trqvn_cost_items where frq_vn_cst_itm_id = ?"), {*id});
         tx.commit();
         return true;
     });

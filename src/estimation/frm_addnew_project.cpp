@@ -80,7 +80,6 @@ void showDate(QDateEdit* picker, const QDate& date) {
 QComboBox* peopleBox(const char* name, const QString& tip) {
     auto* combo = new QComboBox;
     combo->setObjectName(QString::fromLatin1(name));
-    combo->setEditable(true);
     makeTypedCombo(combo);
     combo->setToolTip(tip);
     return combo;
@@ -129,7 +128,8 @@ void Frm_AddNew_Project::buildUi() {
     txt_new_prjname->installEventFilter(nameFilter);
     txt_new_prjid = new QLineEdit;
     txt_new_prjid->setObjectName(QStringLiteral("txt_new_prjid"));
-    txt_new_prjid->setMaxLength(50);
+    // The limit holds for typing only: the id of the chosen project is kept whole.
+    installKeyFilter(txt_new_prjid, KeyRule::Any, 50);
     txt_new_prjid->installEventFilter(nameFilter);
     selectAllOnFocus(txt_new_prjid);
     txt_new_prjid->setVisible(false);

@@ -1,10 +1,10 @@
 #include "icalendar.h"
 
+#include "core/files.h"
 #include "schedule/schedulestore.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QSet>
 #include <libical/ical.h>
 #include <memory>
@@ -150,12 +150,7 @@ CalendarImport importHolidayCalendar(const QSqlDatabase& db, const QString& path
 }
 
 QString exportHolidayCalendar(const QSqlDatabase& db, const QString& path) {
-    const QByteArray text = holidayCalendar(HolidayStore::list(db));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        return QStringLiteral("%1 cannot be written: %2")
-            .arg(QDir::toNativeSeparators(path), file.errorString());
-    return {};
+    return writeWholeFile(path, holidayCalendar(HolidayStore::list(db)));
 }
 
 } // namespace quorva

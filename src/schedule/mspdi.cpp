@@ -1,9 +1,8 @@
 #include "mspdi.h"
 
+#include "core/files.h"
 #include "core/numbers.h"
 
-#include <QDir>
-#include <QSaveFile>
 #include <QXmlStreamWriter>
 #include <cmath>
 
@@ -276,12 +275,7 @@ QByteArray projectXml(const ProjectPlan& plan) {
 }
 
 QString writeProjectXml(const QString& path, const ProjectPlan& plan) {
-    const QByteArray text = projectXml(plan);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        return QStringLiteral("%1 cannot be written: %2")
-            .arg(QDir::toNativeSeparators(path), file.errorString());
-    return {};
+    return writeWholeFile(path, projectXml(plan));
 }
 
 } // namespace quorva

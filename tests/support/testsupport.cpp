@@ -4,6 +4,7 @@
 #include "data/schema.h"
 #include "data/sql.h"
 
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -121,6 +122,14 @@ QVariant Fixture::scalar(const QString& sql, const QVariantList& values) {
 
 int Fixture::count(const QString& table) {
     return scalar(QStringLiteral("select count(*) from ") + table).toInt();
+}
+
+CliRun runCli(const QStringList& args, int timeoutMs) {
+    QProcess p;
+    p.start(qEnvironmentVariable("QUORVA_CLI"), args);
+    if (!p.waitForFinished(timeoutMs))
+        return {-1, {}, {}};
+    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
 }
 
 } // namespace quorva::test

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <deque>
 
@@ -63,5 +64,13 @@ private:
     QString connectionName_;
     QString reportsConnectionName_;
 };
+
+// One run of the build's quorva-cli (QUORVA_CLI): exit code -1 when it did not finish in time.
+struct CliRun {
+    int code;
+    QByteArray out;
+    QByteArray err;
+};
+CliRun runCli(const QStringList& args, int timeoutMs = 120000);
 
 } // namespace quorva::test
