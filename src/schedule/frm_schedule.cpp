@@ -90,10 +90,6 @@ Schedule::Schedule(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx
     relabel_form(ctx_, this, QStringLiteral("schedule"));
 }
 
-Schedule::~Schedule() {
-    delete leaveHandlers_;
-}
-
 void Schedule::buildUi() {
     Schedule_ = new QTabWidget;
     Schedule_->setObjectName(QStringLiteral("Schedule"));
@@ -140,15 +136,14 @@ QWidget* Schedule::buildHighLevelTab() {
         selectAllOnFocus(box);
         box->setMaximumWidth(80);
     }
-    leaveHandlers_ = new QObject(this);
-    onFocusOut(txt_analysts, leaveHandlers_, [this] { leaveAnalysts(); });
-    onFocusOut(txt_pgmrs, leaveHandlers_, [this] { leaveProgrammers(); });
+    onFocusOut(txt_analysts, this, [this] { leaveAnalysts(); });
+    onFocusOut(txt_pgmrs, this, [this] { leaveProgrammers(); });
     dt_prj_stdt = new QDateEdit;
     dt_prj_stdt->setObjectName(QStringLiteral("dt_prj_stdt"));
     dt_prj_stdt->setCalendarPopup(true);
     dt_prj_stdt->setDisplayFormat(QLocale::system().dateFormat(QLocale::ShortFormat));
     dt_prj_stdt->setToolTip(QStringLiteral("The kick-off starts on the first working day after this date"));
-    onFocusOut(dt_prj_stdt, leaveHandlers_, [this] { leaveStartDate(); });
+    onFocusOut(dt_prj_stdt, this, [this] { leaveStartDate(); });
     auto* resources = new QGroupBox(QStringLiteral("Project Resources"));
     resources->setObjectName(QStringLiteral("Frame3"));
     auto* rg = new QGridLayout(resources);
@@ -601,9 +596,6 @@ void Schedule::printSchedule() {
 }
 
 void Schedule::closeEvent(QCloseEvent* event) {
-    // Closing moves the focus away; that is not the user leaving a box.
-    delete leaveHandlers_;
-    leaveHandlers_ = nullptr;
     session_.reset(); // it shares the connection, which goes now
     connection_.release();
     QWidget::closeEvent(event);

@@ -28,7 +28,6 @@ class Schedule : public QWidget {
 
 public:
     explicit Schedule(AppContext& ctx, QWidget* parent = nullptr);
-    ~Schedule() override;
 
     // User operations, also reachable from tests.
     void chooseProject(const QString& name);
@@ -74,8 +73,6 @@ private:
     Timeconnectionclass connection_;
     std::unique_ptr<ScheduleSession> session_;
     std::vector<ActivityRow> detailed_;
-    // Owns the leave handlers of the boxes, so they go before the window's state does.
-    QObject* leaveHandlers_ = nullptr;
 
     QTabWidget* Schedule_ = nullptr;
     QComboBox* cmb_proj_name = nullptr;
