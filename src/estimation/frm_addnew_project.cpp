@@ -68,6 +68,7 @@ QDateEdit* datePicker(const char* name, const QString& tip) {
     picker->setButtonSymbols(QAbstractSpinBox::NoButtons);
     // A project without a date shows a blank box rather than a date it does not have.
     picker->setSpecialValueText(QStringLiteral(" "));
+    picker->setDate(picker->minimumDate()); // blank until a project is chosen
     picker->setMinimumWidth(140);
     picker->setToolTip(tip);
     return picker;
