@@ -1,5 +1,6 @@
 #include "matls.h"
 
+#include "admin/usergroup.h"
 #include "core/numbers.h"
 #include "cost/costcalc.h"
 #include "cost/coststore.h"
@@ -23,9 +24,6 @@ namespace quorva {
 namespace {
 
 const QList<int> kListWidths{900, 4200, 1600};
-
-// Nobody signs in, so the group that may delete catalogue items is never the current one.
-const QString kCurrentUserGroup;
 
 } // namespace
 
@@ -160,7 +158,7 @@ void matls::saveItem() {
 }
 
 void matls::editSelectedItem() {
-    matlcancel->setEnabled(kCurrentUserGroup == QLatin1String("Administrator"));
+    matlcancel->setEnabled(currentUserGroup(ctx_) == kGroupAdministrator);
     const QTreeWidgetItem* item = matlist1->currentItem();
     if (!item)
         return;

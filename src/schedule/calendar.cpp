@@ -67,4 +67,34 @@ QDate layFrom(const QDate& start, double days, const HolidayCalendar& holidays) 
     return extend_for_holidays(start, end, holidays);
 }
 
+QDate lastSchedulableDay() {
+    return QDate(9999, 12, 31);
+}
+
+bool isWorkingDay(const QDate& day, const HolidayCalendar& holidays) {
+    return !isWeekend(day) && !holidays.isHoliday(day);
+}
+
+// Plain day-by-day forms of the working-day arithmetic; bounded by lastSchedulableDay().
+QDate firstWorkingDayOnOrAfter(const QDate& day, const HolidayCalendar& holidays) {
+    for (QDate d = day; d.isValid() && d <= lastSchedulableDay(); d = d.addDays(1))
+        if (isWorkingDay(d, holidays))
+            return d;
+    return {};
+}
+
+QDate addWorkingDays(const QDate& start, qint64 n, const HolidayCalendar& holidays) {
+    QDate d = firstWorkingDayOnOrAfter(start, holidays);
+    for (qint64 k = 1; k < n && d.isValid(); ++k)
+        d = firstWorkingDayOnOrAfter(d.addDays(1), holidays);
+    return d;
+}
+
+qint64 workingDaysBetween(const QDate& from, const QDate& to, const HolidayCalendar& holidays) {
+    qint64 n = 0;
+    for (QDate d = from; d <= to; d = d.addDays(1))
+        n += isWorkingDay(d, holidays) ? 1 : 0;
+    return n;
+}
+
 } // namespace quorva

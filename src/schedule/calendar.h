@@ -39,4 +39,17 @@ QDate layFrom(const QDate& start, double days, const HolidayCalendar& holidays);
 // The day `days` (possibly fractional) after `day`, as date arithmetic with a time of day gives it.
 QDate addWholeDays(const QDate& day, double days);
 
+// The last day any schedule may reach; a result past it is refused, never produced.
+QDate lastSchedulableDay();
+
+// A working day is neither Saturday, Sunday nor a holiday.
+bool isWorkingDay(const QDate& day, const HolidayCalendar& holidays);
+// The first working day on or after `day`; invalid when there is none before lastSchedulableDay().
+QDate firstWorkingDayOnOrAfter(const QDate& day, const HolidayCalendar& holidays);
+// The `n`-th working day counting `start` as the first when it is one (n >= 1); for n = 0 the first
+// working day on or after `start`. Invalid when it would fall after lastSchedulableDay().
+QDate addWorkingDays(const QDate& start, qint64 n, const HolidayCalendar& holidays);
+// The working days in [from, to], both counted; 0 when `to` is before `from`.
+qint64 workingDaysBetween(const QDate& from, const QDate& to, const HolidayCalendar& holidays);
+
 } // namespace quorva

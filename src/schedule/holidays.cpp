@@ -1,5 +1,6 @@
 #include "holidays.h"
 
+#include "admin/usergroup.h"
 #include "data/sql.h"
 #include "schedule/icalendar.h"
 #include "schedule/schedulestore.h"
@@ -148,7 +149,7 @@ void holidays::addHoliday() {
 }
 
 void holidays::selectRow(QTreeWidgetItem*) {
-    matlcancel->setEnabled(currentUserGroup() == QLatin1String("Administrator"));
+    matlcancel->setEnabled(currentUserGroup(ctx_) == kGroupAdministrator);
 }
 
 void holidays::deleteHoliday() {

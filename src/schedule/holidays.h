@@ -30,9 +30,6 @@ public:
     void importCalendarFile(const QString& path, int fromYear, int toYear);
     void exportCalendarFile(const QString& path);
 
-    // The group a sign-in would record; nothing signs a user in, so it is empty.
-    static QString currentUserGroup() { return {}; }
-
 protected:
     void closeEvent(QCloseEvent* event) override;
 
