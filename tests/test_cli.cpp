@@ -4,6 +4,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -168,7 +169,7 @@ private slots:
         const QJsonArray phases = o["phases"].toArray();
         QCOMPARE(phases.size(), 4);
         QCOMPARE(phases[0].toObject()["label"].toString(), QStringLiteral("Requirements Analysis"));
-        QCOMPARE(phases[0].toObject()["productivity"].toString(), QStringLiteral("4"));
+        QCOMPARE(phases[0].toObject()["productivity"].toDouble(), 4.0);
         QCOMPARE(phases[0].toObject()["effort"].toDouble(), 64.76);
         QCOMPARE(o["total_effort"].toDouble(), 323.8);
         QCOMPARE(o["per_fp"].toDouble(), 10.0);
@@ -286,6 +287,161 @@ private slots:
     }
 
     void unknownCommandFails() { QVERIFY(cli({QStringLiteral("frobnicate")}).code != 0); }
+
+    void versionIsOneLine() {
+        const Run r = cli({"--version"});
+        QCOMPARE(r.code, 0);
+        QVERIFY2(QRegularExpression("^quorva-cli \\d+\\.\\d+\\.\\d+\n$").match(QString::fromUtf8(r.out)).hasMatch(),
+                 r.out.constData());
+        QVERIFY(r.err.isEmpty());
+        QCOMPARE(cli({"--version", "extra"}).code, 2);
+
+        // The window program answers without a display, before it builds its application.
+        const QString gui = QFileInfo(qEnvironmentVariable("QUORVA_CLI")).dir().filePath("quorva");
+        for (const char* option : {"--version", "--help"}) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+                env.remove(QString::fromLatin1(name));
+            p.setProcessEnvironment(env);
+            p.start(gui, {QString::fromLatin1(option)});
+            QVERIFY(p.waitForFinished(30000));
+            QCOMPARE(p.exitCode(), 0);
+            const QString text = QString::fromUtf8(p.readAllStandardOutput());
+            if (QByteArray(option) == "--version")
+                QVERIFY2(QRegularExpression("^quorva \\d+\\.\\d+\\.\\d+\n$").match(text).hasMatch(), qPrintable(text));
+            else
+                QVERIFY(text.startsWith("usage: quorva"));
+        }
+    }
+
+    // Every command answers --help with its own usage and touches nothing: the folder stays empty.
+    void commandHelpDoesNothingElse_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("usage");
+        QTest::newRow("init") << QStringList{"init", "--help"} << "init [--missing-only]";
+        QTest::newRow("projects add") << QStringList{"projects", "add", "--id", "P", "--help"} << "projects add --id ID";
+        QTest::newRow("ssu add") << QStringList{"ssu", "X", "add", "-h"} << "ssu NAME import FILE.csv";
+        QTest::newRow("migrate") << QStringList{"migrate", "--help"} << "migrate --to-ini FILE";
+        QTest::newRow("report") << QStringList{"report", "summary", "--pdf", "x.pdf", "--help"} << "report schedule NAME";
+        QTest::newRow("holidays") << QStringList{"holidays", "export", "x.ics", "--help"} << "holidays export FILE.ics";
+        QTest::newRow("schedule") << QStringList{"schedule", "--help"} << "schedule NAME [--analysts N]";
+    }
+    void commandHelpDoesNothingElse() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, usage);
+        QTemporaryDir dir;
+        const Run r = cli(QStringList{"--data-dir", dir.path()} + args);
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.out.contains(usage.toUtf8()), r.out.constData());
+        QVERIFY(!r.out.contains("cost-items add")); // its own usage, not everyone's
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    void unknownArgumentsAreRefused_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("init option") << QStringList{"init", "--force"};
+        QTest::newRow("init word") << QStringList{"init", "now"};
+        QTest::newRow("projects word") << QStringList{"projects", "all"};
+        QTest::newRow("projects option") << QStringList{"projects", "--csv"};
+        QTest::newRow("projects add option") << QStringList{"projects", "add", "--id", "P", "--name", "N", "--type", "SDP", "--colour", "red"};
+        QTest::newRow("projects add value missing") << QStringList{"projects", "add", "--id", "P", "--name", "N", "--type"};
+        QTest::newRow("projects add word") << QStringList{"projects", "add", "--id", "P", "--name", "N", "--type", "SDP", "extra"};
+        QTest::newRow("projects edit --id") << QStringList{"projects", "edit", "P", "--id", "Q"};
+        QTest::newRow("projects add bad date") << QStringList{"projects", "add", "--id", "P", "--name", "N", "--type", "SDP", "--end", "31.12.2099"};
+        QTest::newRow("projects add hours") << QStringList{"projects", "add", "--id", "P", "--name", "N", "--type", "SDP", "--hours", "40000"};
+        QTest::newRow("projects add technique") << QStringList{"projects", "add", "--id", "P", "--name", "N", "--type", "SDP", "--technique", "LOC"};
+        QTest::newRow("ssu option") << QStringList{"ssu", "X", "--xml"};
+        QTest::newRow("ssu add count") << QStringList{"ssu", "X", "add", "--module", "M", "--element", "E", "--nature", "Input", "--nde", "1e3"};
+        QTest::newRow("ssu add nature") << QStringList{"ssu", "X", "add", "--module", "M", "--element", "E", "--nature", "input", "--nde", "1"};
+        QTest::newRow("ssu remove number") << QStringList{"ssu", "X", "remove", "first"};
+        QTest::newRow("ssu import two files") << QStringList{"ssu", "X", "import", "a.csv", "b.csv"};
+        QTest::newRow("ssu element option without add") << QStringList{"ssu", "X", "--module", "M"};
+        QTest::newRow("summary") << QStringList{"summary", "--all"};
+        QTest::newRow("report") << QStringList{"report", "summary", "--pdf", "x.pdf", "--landscape"};
+        QTest::newRow("cost-items") << QStringList{"cost-items", "--csv"};
+        QTest::newRow("cost") << QStringList{"cost", "X", "--discount", "5"};
+        QTest::newRow("holidays") << QStringList{"holidays", "--year", "2027"};
+        QTest::newRow("schedule") << QStringList{"schedule", "X", "--testers", "2"};
+        QTest::newRow("copy") << QStringList{"copy", "--from", "A", "--to", "B", "C"};
+        QTest::newRow("migrate") << QStringList{"migrate", "--to-ini", "x.ini", "--dry-run"};
+        QTest::newRow("help") << QStringList{"help", "projects"};
+        QTest::newRow("negative number") << QStringList{"cost-items", "add", "Licences", "-5"};
+    }
+    void unknownArgumentsAreRefused() {
+        QFETCH(QStringList, args);
+        QTemporaryDir dir;
+        const Run r = cli(QStringList{"--data-dir", dir.path()} + args);
+        QCOMPARE(r.code, 2);
+        QVERIFY(r.err.contains("usage:"));
+        QVERIFY(r.out.isEmpty());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    // The register's rules and messages hold for a script as for the window; nothing is stored.
+    void projectEntryIsCheckedAsInTheRegister_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("message");
+        const QString past = QDate::currentDate().addDays(-1).toString(Qt::ISODate);
+        QTest::newRow("blank name") << QStringList{"add", "--id", "P9", "--name", " ", "--type", "SDP"} << "Enter the Project Name";
+        QTest::newRow("blank id") << QStringList{"add", "--id", " ", "--name", "N", "--type", "SDP"} << "Enter the Project ID";
+        QTest::newRow("blank type") << QStringList{"add", "--id", "P9", "--name", "N", "--type", ""} << "Select the Project Type";
+        QTest::newRow("long id") << QStringList{"add", "--id", QString(51, 'x'), "--name", "N", "--type", "SDP"}
+                                 << "Maximum You can Enter 50 Characters only...!";
+        QTest::newRow("start after end") << QStringList{"add", "--id", "P9", "--name", "N", "--type", "SDP", "--start", "2099-02-01", "--end", "2099-01-31"}
+                                         << "Start date should be less than the end date";
+        QTest::newRow("end passed") << QStringList{"add", "--id", "P9", "--name", "N", "--type", "SDP", "--start", "2020-01-01", "--end", past}
+                                    << "End date should be greater than or equal to system date";
+        QTest::newRow("duplicate id") << QStringList{"add", "--id", "P1", "--name", "N", "--type", "SDP"} << "registered already";
+        QTest::newRow("edit unknown") << QStringList{"edit", "P9", "--name", "N"} << "P9";
+        QTest::newRow("edit keeps a passed end") << QStringList{"edit", "P1", "--name", "N"}
+                                                 << "End date should be greater than or equal to system date";
+    }
+    void projectEntryIsCheckedAsInTheRegister() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, message);
+        test::Fixture f;
+        f.exec("insert into project (frq_vn_project_id, frq_vn_project_name, frq_vn_project_type, "
+               "frq_vn_project_start_date, frq_vn_project_end_date, frq_et_est_tech) values "
+               "('P1', 'Alpha', 'SDP', '2020-01-01', '2020-06-30', 'SSU')");
+        const Run r = cli(QStringList{"--data-dir", f.dir(), "projects"} + args);
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(message.toUtf8()), r.err.constData());
+        QCOMPARE(f.count("project"), 1);
+        QCOMPARE(f.scalar("select frq_vn_project_name from project").toString(), QStringLiteral("Alpha"));
+    }
+
+    // The completion script is bash, and offers what the command table names.
+    void bashCompletionCompletes_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("offered");
+        QTest::newRow("commands") << "quorva-cli pro" << "projects";
+        QTest::newRow("after the folder") << "quorva-cli --data-dir /tmp hol" << "holidays";
+        QTest::newRow("actions") << "quorva-cli ssu Billing im" << "import";
+        QTest::newRow("options") << "quorva-cli projects add --tech" << "--technique";
+        QTest::newRow("choices") << "quorva-cli ssu Billing add --nature O" << "Output";
+    }
+    void bashCompletionCompletes() {
+        QFETCH(QString, line);
+        QFETCH(QString, offered);
+        const Run script = cli({"help", "--bash-completion"});
+        QCOMPARE(script.code, 0);
+        QTemporaryDir dir;
+        const QString path = QDir(dir.path()).filePath("quorva-cli");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(script.out);
+        file.close();
+        const QString driver = QStringLiteral(
+            "source \"$1\"; read -ra COMP_WORDS <<< \"$2\"; COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); "
+            "_quorva_cli; printf '%s\\n' \"${COMPREPLY[@]}\"");
+        QProcess bash;
+        bash.start("bash", {"-c", driver, "bash", path, line});
+        QVERIFY(bash.waitForFinished(30000));
+        QCOMPARE(bash.exitCode(), 0);
+        const QStringList words = QString::fromUtf8(bash.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QVERIFY2(words.contains(offered), qPrintable(words.join(' ')));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCli)

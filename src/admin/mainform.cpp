@@ -24,7 +24,7 @@ namespace quorva {
 
 namespace {
 
-constexpr int kMaxLength = 50;
+constexpr int kMaxLength = kProjectTextMax;
 const QString kAddNew = QStringLiteral("Add New");
 const QString kSdp = QStringLiteral("SDP");
 const QString kSsu = QStringLiteral("SSU");
@@ -248,20 +248,20 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event) {
         clearIdField();
     } else if (event->type() == QEvent::FocusOut && isFieldFocusChange(event)) {
         if (watched == txtprjid)
-            checkLength(txtprjid, txtprjid->currentText(), QStringLiteral("Project ID"));
+            checkLength(txtprjid, txtprjid->currentText(), ProjectField::Id);
         else if (watched == txtprjname)
-            checkLength(txtprjname, txtprjname->text(), QStringLiteral("Project Name"));
+            checkLength(txtprjname, txtprjname->text(), ProjectField::Name);
         else if (watched == cmbprjtype)
-            checkLength(cmbprjtype, cmbprjtype->currentText(), QStringLiteral("Project Type"));
+            checkLength(cmbprjtype, cmbprjtype->currentText(), ProjectField::Type);
     }
     return QWidget::eventFilter(watched, event);
 }
 
-bool MainForm::checkLength(QWidget* field, const QString& text, const QString& title) {
-    if (text.size() <= kMaxLength)
+bool MainForm::checkLength(QWidget* field, const QString& text, ProjectField which) {
+    const std::optional<ProjectRefusal> refusal = checkProjectLength(which, text);
+    if (!refusal)
         return true;
-    ctx_.prompter->inform(QStringLiteral("Maximum You can Enter 50 Characters only...!"), title,
-                          Prompter::Icon::Information);
+    ctx_.prompter->inform(refusal->message, refusal->title, Prompter::Icon::Information);
     if (auto* combo = qobject_cast<QComboBox*>(field); combo && combo->lineEdit())
         combo->lineEdit()->selectAll();
     else if (auto* edit = qobject_cast<QLineEdit*>(field))
@@ -436,44 +436,38 @@ void MainForm::fail(const QString& text, const QString& title, QWidget* focus) {
 }
 
 void MainForm::save() {
-    const QString id = txtprjid->currentText().trimmed();
-    if (id.isEmpty())
-        return fail(QStringLiteral("Enter the Project ID"), QStringLiteral("Information"), txtprjid);
-    if (isBlank(txtprjname->text()))
-        return fail(QStringLiteral("Enter the Project Name"), programTitle(), txtprjname);
-    if (isBlank(cmbprjtype->currentText()))
-        return fail(QStringLiteral("Select the Project Type"), programTitle(), cmbprjtype);
-    if (isBlank(cmb_tech->currentText()))
-        return fail(QStringLiteral("Select the Estimation Technique"), programTitle(), cmb_tech);
-    if (DTPicker6->date() > DTPicker7->date()) {
-        DTPicker6->setReadOnly(false);
-        return fail(QStringLiteral("Start date should be less than the end date"),
-                    QStringLiteral("Information"),
-                    state_ == FrameState::ExistingProject ? DTPicker6 : nullptr);
+    ProjectEntry entry;
+    entry.id = txtprjid->currentText();
+    entry.name = txtprjname->text();
+    entry.type = cmbprjtype->currentText();
+    entry.technique = cmb_tech->currentText();
+    entry.leader = cmbprjin->currentText();
+    entry.groupLeader = cmb_GL->currentText();
+    entry.manager = cmb_PM->currentText();
+    entry.start = DTPicker6->date();
+    entry.end = DTPicker7->date();
+    entry.estimate = txtest->text();
+    if (const std::optional<ProjectRefusal> refusal = checkProjectEntry(entry, ctx_.today())) {
+        QWidget* focus = nullptr;
+        switch (refusal->field) {
+        case ProjectField::Id: focus = txtprjid; break;
+        case ProjectField::Name: focus = txtprjname; break;
+        case ProjectField::Type: focus = cmbprjtype; break;
+        case ProjectField::Technique: focus = cmb_tech; break;
+        case ProjectField::Start:
+            DTPicker6->setReadOnly(false);
+            focus = state_ == FrameState::ExistingProject ? DTPicker6 : nullptr;
+            break;
+        case ProjectField::End:
+            DTPicker7->setReadOnly(false);
+            focus = DTPicker7;
+            break;
+        case ProjectField::Estimate: focus = txtest; break;
+        case ProjectField::None: break;
+        }
+        return fail(refusal->message, refusal->title, focus);
     }
-    if (DTPicker7->date() < ctx_.today()) {
-        DTPicker7->setReadOnly(false);
-        return fail(QStringLiteral("End date should be greater than or equal to system date"),
-                    QStringLiteral("Information"), DTPicker7);
-    }
-    const std::optional<double> estimate = parseEstimatedHours(txtest->text());
-    if (!estimate) {
-        // A pasted value the field cannot hold: say so rather than store something else.
-        return fail(QStringLiteral("Estimated Hours must be a whole number no larger than 32767"),
-                    QStringLiteral("Estimated Hours"), txtest);
-    }
-
-    ProjectHeader h;
-    h.id = id;
-    h.name = txtprjname->text().trimmed();
-    h.type = cmbprjtype->currentText();
-    h.incharge = cmbprjin->currentText().trimmed();
-    h.start = DTPicker6->date();
-    h.end = DTPicker7->date();
-    h.groupLeader = cmb_GL->currentText().trimmed();
-    h.manager = cmb_PM->currentText().trimmed();
-    h.technique = cmb_tech->currentText().trimmed();
-    h.estimate = *estimate;
+    const ProjectHeader h = headerOf(entry);
     try {
         BusyCursor busy;
         ProjectStore::save(connection_.cn(), h);

@@ -51,7 +51,7 @@ private:
     void enterNewState();
     void enterExistingState(const QString& id);
     void setEditable(bool editable);
-    bool checkLength(QWidget* field, const QString& text, const QString& title);
+    bool checkLength(QWidget* field, const QString& text, ProjectField which);
     void selectIn(QComboBox* combo, const QString& value);
     void fail(const QString& text, const QString& title, QWidget* focus);
 

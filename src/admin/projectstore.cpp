@@ -1,6 +1,7 @@
 #include "projectstore.h"
 
 #include "core/numbers.h"
+#include "core/prompter.h"
 #include "data/engine.h"
 #include "data/sql.h"
 
@@ -121,12 +122,19 @@ QStringList employees(const QSqlDatabase& db, EmployeeRole role) {
     return names;
 }
 
-bool save(const QSqlDatabase& db, const ProjectHeader& h) {
+namespace {
+
+enum class Existing { Replace, Keep };
+
+// Returns true when the project was added.
+bool write(const QSqlDatabase& db, const ProjectHeader& h, Existing existing) {
     return retried([&]() -> bool {
         Transaction tx(db);
         QSqlQuery found =
             runQuery(db, QStringLiteral("select count(*) from project where frq_vn_project_id = ?"), {h.id});
         const bool exists = found.next() && found.value(0).toInt() > 0;
+        if (exists && existing == Existing::Keep)
+            return false;
         const QVariantList values{h.name,        h.type,    h.incharge,  dateValue(h.start), dateValue(h.end),
                                   h.groupLeader, h.manager, h.technique, h.estimate,         h.id};
         if (exists) {
@@ -151,6 +159,16 @@ bool save(const QSqlDatabase& db, const ProjectHeader& h) {
     });
 }
 
+} // namespace
+
+bool save(const QSqlDatabase& db, const ProjectHeader& h) {
+    return write(db, h, Existing::Replace);
+}
+
+bool add(const QSqlDatabase& db, const ProjectHeader& h) {
+    return write(db, h, Existing::Keep);
+}
+
 } // namespace ProjectStore
 
 std::optional<double> parseEstimatedHours(const QString& text) {
@@ -159,12 +177,64 @@ std::optional<double> parseEstimatedHours(const QString& text) {
         return 0.0;
     bool ok = false;
     const double value = trimmed.toDouble(&ok);
-    if (!ok || !std::isfinite(value)) // "nan" and "inf" are words, not numbers of hours
+    if (!ok || !std::isfinite(value) || value < 0) // "nan" and "inf" are words, not numbers of hours
         return std::nullopt;
     const double whole = roundHalfEven(value, 0);
     if (whole < std::numeric_limits<qint16>::min() || whole > std::numeric_limits<qint16>::max())
         return std::nullopt;
     return value;
+}
+
+std::optional<ProjectRefusal> checkProjectLength(ProjectField field, const QString& text) {
+    if (text.size() <= kProjectTextMax)
+        return std::nullopt;
+    const QString title = field == ProjectField::Id     ? QStringLiteral("Project ID")
+                          : field == ProjectField::Name ? QStringLiteral("Project Name")
+                                                        : QStringLiteral("Project Type");
+    return ProjectRefusal{QStringLiteral("Maximum You can Enter 50 Characters only...!"), title, field};
+}
+
+std::optional<ProjectRefusal> checkProjectEntry(const ProjectEntry& e, const QDate& today) {
+    const QString information = QStringLiteral("Information");
+    if (e.id.trimmed().isEmpty())
+        return ProjectRefusal{QStringLiteral("Enter the Project ID"), information, ProjectField::Id};
+    if (isBlank(e.name))
+        return ProjectRefusal{QStringLiteral("Enter the Project Name"), programTitle(), ProjectField::Name};
+    if (isBlank(e.type))
+        return ProjectRefusal{QStringLiteral("Select the Project Type"), programTitle(), ProjectField::Type};
+    if (isBlank(e.technique))
+        return ProjectRefusal{QStringLiteral("Select the Estimation Technique"), programTitle(),
+                              ProjectField::Technique};
+    // Fields the window cannot overfill, but a script can.
+    for (const auto& [field, text] : {std::pair{ProjectField::Id, e.id}, std::pair{ProjectField::Name, e.name},
+                                      std::pair{ProjectField::Type, e.type}})
+        if (std::optional<ProjectRefusal> refusal = checkProjectLength(field, text))
+            return refusal;
+    if (e.start > e.end)
+        return ProjectRefusal{QStringLiteral("Start date should be less than the end date"), information,
+                              ProjectField::Start};
+    if (e.end < today)
+        return ProjectRefusal{QStringLiteral("End date should be greater than or equal to system date"),
+                              information, ProjectField::End};
+    if (!parseEstimatedHours(e.estimate))
+        return ProjectRefusal{QStringLiteral("Estimated Hours must be a whole number no larger than 32767"),
+                              QStringLiteral("Estimated Hours"), ProjectField::Estimate};
+    return std::nullopt;
+}
+
+ProjectHeader headerOf(const ProjectEntry& e) {
+    ProjectHeader h;
+    h.id = e.id.trimmed();
+    h.name = e.name.trimmed();
+    h.type = e.type; // stored as entered
+    h.incharge = e.leader.trimmed();
+    h.start = e.start;
+    h.end = e.end;
+    h.groupLeader = e.groupLeader.trimmed();
+    h.manager = e.manager.trimmed();
+    h.technique = e.technique.trimmed();
+    h.estimate = parseEstimatedHours(e.estimate).value_or(0.0);
+    return h;
 }
 
 } // namespace quorva

@@ -41,12 +41,47 @@ std::optional<ProjectHeader> findByName(const QSqlDatabase& db, const QString& n
 QStringList employees(const QSqlDatabase& db, EmployeeRole role);
 // Adds the project when no row has its id, else overwrites that row's header. Returns true when added.
 bool save(const QSqlDatabase& db, const ProjectHeader& header);
+// Adds the project unless a row has its id already (checked in the same transaction). Returns true when added.
+bool add(const QSqlDatabase& db, const ProjectHeader& header);
 
 } // namespace ProjectStore
 
-// Reads the Estimated Hours box: blank is 0; otherwise the trimmed text must be a number whose
-// nearest whole number fits 16 bits. Returns nothing when it does not.
+// Reads the Estimated Hours box: blank is 0; otherwise the trimmed text must be a number, not negative,
+// whose nearest whole number fits 16 bits. Returns nothing when it does not.
 std::optional<double> parseEstimatedHours(const QString& text);
+
+// What the register's frame holds when "Save" is pressed, as typed.
+struct ProjectEntry {
+    QString id;
+    QString name;
+    QString type;
+    QString technique;
+    QString leader;
+    QString groupLeader;
+    QString manager;
+    QDate start;
+    QDate end;
+    QString estimate; // the Estimated Hours text
+};
+
+enum class ProjectField { None, Id, Name, Type, Technique, Start, End, Estimate };
+
+// Why a save is refused: the message, its title and the field it concerns.
+struct ProjectRefusal {
+    QString message;
+    QString title;
+    ProjectField field = ProjectField::None;
+};
+
+// The longest id, name and type the register takes.
+inline constexpr int kProjectTextMax = 50;
+
+// The length rule of the id, name and type fields (counted on the untrimmed text); nothing when it fits.
+std::optional<ProjectRefusal> checkProjectLength(ProjectField field, const QString& text);
+// The register's save checks, in their order; nothing when the entry may be saved.
+std::optional<ProjectRefusal> checkProjectEntry(const ProjectEntry& entry, const QDate& today);
+// The header a save writes from an entry that passed the checks.
+ProjectHeader headerOf(const ProjectEntry& entry);
 
 // Reads a date column whichever way it was stored.
 QDate dateOf(const QVariant& value);

@@ -1,6 +1,5 @@
 #include "frm_about.h"
 
-#include "core/version.h"
 #include "frmsplash.h"
 
 #include <QGridLayout>
@@ -64,10 +63,7 @@ Frm_About::Frm_About(AppContext& ctx, QWidget* parent)
 }
 
 QString Frm_About::versionLine() {
-    return QStringLiteral("Version %1.%2.%3")
-        .arg(QUORVA_VERSION_MAJOR)
-        .arg(QUORVA_VERSION_MINOR)
-        .arg(QUORVA_VERSION_PATCH);
+    return QStringLiteral("Version ") + programVersion();
 }
 
 QUrl Frm_About::makerUrl() const {

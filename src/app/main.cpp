@@ -12,8 +12,33 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
+
+namespace {
+
+const char kUsage[] = "usage: quorva [--data-dir DIR]\n"
+                      "       quorva --version\n"
+                      "       quorva --help\n"
+                      "Starts Quorva on its program folder: DIR, else $QUORVA_HOME, else the user's data folder\n"
+                      "of an installed copy. quorva-cli(1) does the same work without windows.\n";
+
+} // namespace
 
 int main(int argc, char* argv[]) {
+    // Answered before the application exists, so they need no display.
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--version") {
+            std::printf("quorva %s\n", qPrintable(quorva::programVersion()));
+            return 0;
+        }
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg == "--data-dir")
+            ++i;
+    }
     QApplication app(argc, argv);
     quorva::setProgramIdentity();
     // Ties the windows to the menu entry (and its icon) on desktops that ask.

@@ -3,18 +3,12 @@
 #include "data/connection.h"
 
 #include "core/numbers.h"
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 namespace quorva::cli {
-
-QString usageText() {
-    QString text = QStringLiteral("usage: quorva-cli [--data-dir DIR] COMMAND\ncommands:\n");
-    for (const Command& c : commandTable())
-        text += QString::fromUtf8(c.usage);
-    return text;
-}
 
 bool takeFlag(QStringList& args, const QString& flag) {
     return args.removeAll(flag) > 0;
@@ -49,9 +43,17 @@ QStringList takeAllOptions(QStringList& args, const QString& option, bool* missi
 }
 
 int usageError(Invocation& inv, const QString& message) {
-    inv.err << "quorva-cli: " << message << '\n' << usageText();
+    inv.err << "quorva-cli: " << message << '\n' << (inv.command ? commandUsage(*inv.command) : usageText());
     inv.err.flush();
     return 2;
+}
+
+bool writeStandardOutput(Invocation& inv, const QByteArray& bytes) {
+    inv.out.flush();
+    QFile standardOutput;
+    if (!standardOutput.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return false;
+    return standardOutput.write(bytes) == bytes.size() && standardOutput.flush();
 }
 
 QJsonValue jsonDate(const QDate& d) {

@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include "cliutil.h"
+#include "core/appcontext.h"
 #include "data/schema.h"
 
 #include <QCoreApplication>
@@ -21,63 +22,91 @@ int scheduleCommand(Invocation& inv);
 int migrateCommand(Invocation& inv);
 int helpCommand(Invocation& inv);
 
+// One entry per command: its name, its forms (synopsis and description) and the function that runs
+// it. The synopses name every option; help, the manual page, the bash completion and the check for
+// unknown options all come from them.
 const QList<Command>& commandTable() {
     static const QList<Command> table{
         {"init",
-         "  init                     create kvtmain.db and kvtreps.db with their tables and seed data\n",
+         {{"init [--missing-only]",
+           "create kvtmain.db and kvtreps.db with their tables and seed data (refuses if either exists), or "
+           "the tables on the server quorva.ini names; --missing-only creates only what is missing"}},
          initCommand},
-        {"projects", "  projects [--json]        list the project register, sorted by name\n",
+        {"migrate",
+         {{"migrate --to-ini FILE", "copy every table of the current databases into the empty pair that the "
+                                    "[database] section of FILE names"}},
+         migrateCommand},
+        {"projects",
+         {{"projects [--json]", "the project register, sorted by name (ISO dates)"},
+          {"projects add --id ID --name NAME --type TYPE [--start DATE] [--end DATE] [--hours H] "
+           "[--leader TEXT] [--technique SSU]",
+           "register a project as the register's \"Save\" does (dates YYYY-MM-DD, today when left out); "
+           "an id already registered is refused"},
+          {"projects edit ID [--name NAME] [--type TYPE] [--start DATE] [--end DATE] [--hours H] "
+           "[--leader TEXT] [--technique SSU]",
+           "change the header of project ID; what is left out keeps its stored value"}},
          projectsCommand},
         {"ssu",
-         "  ssu NAME [--save] --json the SSU estimate of project NAME as its window shows it;\n"
-         "                           --save then stores it as \"Save Project\" does\n",
+         {{"ssu NAME [--save] --json", "the SSU estimate of project NAME as its window shows it on opening; "
+                                       "--save stores it as \"Save Project\" does"},
+          {"ssu NAME add --module M --element E --nature Associated|Input|Output [--nde N] [--ade N] "
+           "[--cde N]",
+           "save a process element as the SSU window's \"Save\" does (the counts of an existing module, "
+           "element and nature are replaced)"},
+          {"ssu NAME import FILE.csv",
+           "save the process elements of a CSV file with the header module,element,nature,nde,ade,cde: "
+           "every row or, when one is wrong, none"},
+          {"ssu NAME remove SNO", "delete the element numbered SNO in the element list (sno in --json)"}},
          ssuCommand},
         {"copy",
-         "  copy --from EXISTING --to NEW\n"
-         "                           give project NEW (without an estimate) the estimate of EXISTING\n",
+         {{"copy --from EXISTING --to NEW",
+           "give project NEW (without an estimate) the estimate of EXISTING as the copy window's \"Save\" "
+           "does"}},
          copyCommand},
         {"summary",
-         "  summary [--json]         rebuild the estimation summary of every project and print it in table "
-         "order\n",
+         {{"summary [--json]", "rebuild the estimation summary of every project and print it in table order"}},
          summaryCommand},
         {"report",
-         "  report summary --pdf FILE   the summary of all estimates (rebuilt first) as a PDF file\n"
-         "  report ssu NAME --pdf FILE  the SSU estimate of project NAME as a PDF file\n"
-         "  report cost NAME --pdf FILE the stored costing of project NAME as a PDF file\n"
-         "  report schedule NAME --pdf FILE  the schedule of project NAME as a PDF file\n",
+         {{"report summary --pdf FILE", "the summary of all estimates (rebuilt first) as a PDF file (\"-\": standard output)"},
+          {"report ssu NAME --pdf FILE", "the SSU estimate of project NAME as a PDF file (\"-\": standard output)"},
+          {"report cost NAME --pdf FILE", "the stored costing of project NAME as a PDF file (\"-\": standard output)"},
+          {"report schedule NAME --pdf FILE",
+           "the schedule of project NAME as a PDF file (\"-\": standard output)"}},
          reportCommand, true},
         {"cost-items",
-         "  cost-items [--json]      the cost item catalogue in table order\n"
-         "  cost-items add DESC RATE add a cost item, or change the unit cost of DESC\n",
+         {{"cost-items [--json]", "the cost item catalogue in table order"},
+          {"cost-items add DESC RATE", "add a cost item, or change the unit cost of DESC"}},
          costItemsCommand},
         {"cost",
-         "  cost NAME [--cost-per-pd X] [--add ITEM=QTY]... [--save] --json\n"
-         "                           price project NAME as its cost window does; --save stores the costing\n",
+         {{"cost NAME [--cost-per-pd X] [--add ITEM=QTY]... [--save] --json",
+           "price project NAME as its cost window does; --save stores the costing"}},
          costCommand},
         {"holidays",
-         "  holidays [--json]        the holidays in table order\n"
-         "  holidays add DATE        add a holiday (YYYY-MM-DD)\n"
-         "  holidays import FILE.ics [--from YEAR --to YEAR]\n"
-         "                           add the days of a calendar file; yearly events over the years\n"
-         "  holidays export FILE.ics write the holidays as a calendar file\n",
+         {{"holidays [--json]", "the holidays in table order"},
+          {"holidays add DATE", "add a holiday (YYYY-MM-DD)"},
+          {"holidays import FILE.ics [--from YEAR] [--to YEAR]",
+           "add the days of a calendar file within the years (this year and the next when left out)"},
+          {"holidays export FILE.ics", "write the holidays as a calendar file; \"-\" writes to standard output"}},
          holidaysCommand},
         {"schedule",
-         "  schedule NAME [--analysts N] [--programmers N] [--start DATE] [--phase \"PHASE=EFFORT\"]...\n"
-         "           [--reschedule] [--save] [--export DIR] [--export-mspdi FILE] --json\n"
-         "                           the phase and detailed schedule of project NAME as its window shows "
-         "it\n",
+         {{"schedule NAME [--analysts N] [--programmers N] [--start DATE] [--phase \"PHASE=EFFORT\"]... "
+           "[--reschedule] [--save] [--export DIR] [--export-mspdi FILE] --json",
+           "the phase and detailed schedule of project NAME as its window shows it; --save stores it, "
+           "--export writes the workbook into DIR, --export-mspdi the Project XML file"}},
          scheduleCommand},
-        {"migrate",
-         "  migrate --to-ini FILE    copy every table of the current databases into the empty pair\n"
-         "                           that the [database] section of FILE names\n",
-         migrateCommand},
-        {"help", "  help                     this text\n", helpCommand},
+        {"help",
+         {{"help", "this text (also --help)"},
+          {"help --man", "the manual page's list of commands, in roff"},
+          {"help --bash-completion", "the bash completion script for quorva-cli"}},
+         helpCommand},
     };
     return table;
 }
 
 int initCommand(Invocation& inv) {
     const bool missingOnly = takeFlag(inv.args, QStringLiteral("--missing-only"));
+    if (!inv.args.isEmpty())
+        return usageError(inv, QStringLiteral("init: unexpected argument ") + inv.args.first());
     const InitResult result = initConfiguredDatabases(inv.ctx, missingOnly);
     if (!result.ok) {
         inv.err << "quorva-cli init: " << result.message << Qt::endl;
@@ -89,7 +118,11 @@ int initCommand(Invocation& inv) {
 }
 
 int helpCommand(Invocation& inv) {
-    inv.out << usageText();
+    const bool man = takeFlag(inv.args, QStringLiteral("--man"));
+    const bool completion = takeFlag(inv.args, QStringLiteral("--bash-completion"));
+    if (!inv.args.isEmpty() || (man && completion))
+        return usageError(inv, QStringLiteral("help: give at most one of --man and --bash-completion"));
+    inv.out << (man ? manCommands() : completion ? bashCompletion() : usageText());
     return 0;
 }
 
@@ -115,10 +148,18 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     if (dir.isEmpty())
         dir = AppContext::resolveProgramDir({QString()}, QCoreApplication::applicationDirPath());
     if (args.isEmpty()) {
-        err << usageText();
+        err << "quorva-cli: say which command\n" << usageText();
         return 2;
     }
     QString command = args.takeFirst();
+    if (command == QLatin1String("--version")) {
+        if (!args.isEmpty()) {
+            err << "quorva-cli: --version takes no arguments\n";
+            return 2;
+        }
+        out << "quorva-cli " << programVersion() << '\n';
+        return 0;
+    }
     if (command == QLatin1String("--help") || command == QLatin1String("-h"))
         command = QStringLiteral("help");
     StreamPrompter prompter(err);
@@ -128,11 +169,17 @@ int run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     ctx.prompter = &prompter;
     ctx.endProgram = [](int) {}; // a failed open is reported and the command returns non-zero
 
-    for (const Command& c : commandTable()) {
-        if (command == QLatin1String(c.name)) {
-            Invocation inv{dir, ctx, args, out, err};
-            return c.run(inv);
+    if (const Command* c = findCommand(command)) {
+        Invocation inv{dir, ctx, args, out, err, c};
+        // Asking for help does nothing else: no database is opened or created.
+        if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
+            out << commandUsage(*c);
+            return 0;
         }
+        const QString unknown = unknownOption(*c, args);
+        if (!unknown.isEmpty())
+            return usageError(inv, QStringLiteral("%1: unknown option %2").arg(command, unknown));
+        return c->run(inv);
     }
     err << "quorva-cli: unknown command " << command << "\n" << usageText();
     return 2;

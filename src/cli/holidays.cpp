@@ -68,6 +68,12 @@ int importCalendar(Invocation& inv, const QSqlDatabase& db) {
 int exportCalendar(Invocation& inv, const QSqlDatabase& db) {
     if (inv.args.size() != 1)
         return usageError(inv, QStringLiteral("holidays export: give one file"));
+    if (isStandardOutput(inv.args.first())) {
+        if (writeStandardOutput(inv, holidayCalendar(HolidayStore::list(db))))
+            return 0;
+        inv.err << "quorva-cli holidays export: standard output cannot be written" << Qt::endl;
+        return 1;
+    }
     const QString error = exportHolidayCalendar(db, inv.args.first());
     if (!error.isEmpty()) {
         inv.err << error << Qt::endl;

@@ -9,6 +9,8 @@
 #include "reports/summarybuilder.h"
 #include "schedule/schedulereport.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <functional>
 #include <variant>
 
@@ -110,6 +112,23 @@ const QList<ReportKind>& reportKinds() {
     return kinds;
 }
 
+// The PDF writer wants a file it can seek in; a pipe is not one, so the PDF goes through a private file.
+int writePdfToStandardOutput(Invocation& inv, const Report& report) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.pdf"));
+    if (!dir.isValid()) {
+        inv.err << "quorva-cli report: no temporary folder: " << dir.errorString() << Qt::endl;
+        return 1;
+    }
+    ReportEngine::writePdf(report, path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !writeStandardOutput(inv, file.readAll())) {
+        inv.err << "quorva-cli report: standard output cannot be written" << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int reportCommand(Invocation& inv) {
@@ -127,6 +146,8 @@ int reportCommand(Invocation& inv) {
             std::variant<Report, int> made = kind.make(inv);
             if (const int* code = std::get_if<int>(&made))
                 return *code;
+            if (isStandardOutput(*pdf))
+                return writePdfToStandardOutput(inv, std::get<Report>(made));
             ReportEngine::writePdf(std::get<Report>(made), *pdf);
         } catch (const DbError& e) {
             inv.err << "quorva-cli report: " << e.text() << Qt::endl;

@@ -1,6 +1,7 @@
 #include "appcontext.h"
 
 #include "core/installdirs.h"
+#include "core/version.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -68,6 +69,10 @@ bool AppContext::isInstalledCopy(const QString& exeDir) {
 
 QString AppContext::userDataDir() {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+QString programVersion() {
+    return QStringLiteral("%1.%2.%3").arg(QUORVA_VERSION_MAJOR).arg(QUORVA_VERSION_MINOR).arg(QUORVA_VERSION_PATCH);
 }
 
 void setProgramIdentity() {

@@ -63,5 +63,7 @@ struct AppContext {
 // The names the user's data folder and the settings are filed under; both executables set them, so the
 // command-line tool finds the same folder as the program.
 void setProgramIdentity();
+// "x.y.z", as `--version` and the About box show it.
+QString programVersion();
 
 } // namespace quorva

@@ -399,17 +399,21 @@ void frm_ssu::saveElement() {
         if (focus)
             focus->setFocus(Qt::OtherFocusReason);
     };
-    if (isBlank(project_))
-        return fail(QStringLiteral("Project Name is blank"), nullptr);
-    if (isBlank(cmb_module->currentText()))
-        return fail(QStringLiteral("Module Name is blank"), cmb_module);
-    if (isBlank(txt_pe->text()))
-        return fail(QStringLiteral("Process Element Name is blank"), txt_pe);
-    if (isBlank(txt_nde->text()) && isBlank(txt_ade->text()) && isBlank(txt_cde->text()))
-        return fail(QStringLiteral("There should be atleast one data element for this Process Element"),
-                    txt_nde);
     const SsuElement element{cmb_module->currentText(), txt_pe->text(),  cmb_pe_nature->currentText(),
                              txt_nde->text(),           txt_ade->text(), txt_cde->text()};
+    if (const std::optional<SsuRefusal> refusal = checkSsuElement(project_, element)) {
+        QWidget* focus = nullptr;
+        switch (refusal->field) {
+        case SsuField::Module: focus = cmb_module; break;
+        case SsuField::Element: focus = txt_pe; break;
+        case SsuField::Nature: focus = cmb_pe_nature; break;
+        case SsuField::Nde: focus = txt_nde; break;
+        case SsuField::Ade: focus = txt_ade; break;
+        case SsuField::Cde: focus = txt_cde; break;
+        case SsuField::None: break;
+        }
+        return fail(refusal->message, focus);
+    }
     try {
         SsuStore::saveElement(connection_.cn(), project_, element);
     } catch (const DbError& e) {

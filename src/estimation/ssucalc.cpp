@@ -2,6 +2,7 @@
 
 #include "core/numbers.h"
 
+#include <QRegularExpression>
 #include <cmath>
 
 namespace quorva {
@@ -150,6 +151,39 @@ SsuSheet loadSheet(const std::optional<SsuSummary>& saved, const QList<SsuElemen
     if (weights)
         *weights = w;
     return sheet;
+}
+
+const QStringList& ssuNatures() {
+    static const QStringList natures{QStringLiteral("Associated"), QStringLiteral("Input"),
+                                     QStringLiteral("Output")};
+    return natures;
+}
+
+std::optional<SsuRefusal> checkSsuElement(const QString& project, const SsuElement& e) {
+    if (isBlank(project))
+        return SsuRefusal{QStringLiteral("Project Name is blank")};
+    if (isBlank(e.module))
+        return SsuRefusal{QStringLiteral("Module Name is blank"), SsuField::Module};
+    if (isBlank(e.name))
+        return SsuRefusal{QStringLiteral("Process Element Name is blank"), SsuField::Element};
+    const QString counts[] = {e.nde.toString().trimmed(), e.ade.toString().trimmed(), e.cde.toString().trimmed()};
+    if (counts[0].isEmpty() && counts[1].isEmpty() && counts[2].isEmpty())
+        return SsuRefusal{QStringLiteral("There should be atleast one data element for this Process Element"),
+                          SsuField::Nde};
+    if (e.name.size() > kSsuElementNameMax)
+        return SsuRefusal{QStringLiteral("Process Element Name can hold at most 50 characters"), SsuField::Element};
+    if (!ssuNatures().contains(e.nature))
+        return SsuRefusal{QStringLiteral("Process Element Nature must be Associated, Input or Output"),
+                          SsuField::Nature};
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{0,%1}$").arg(kSsuCountDigits));
+    const char* names[] = {"NDE", "ADE", "CDE"};
+    const SsuField fields[] = {SsuField::Nde, SsuField::Ade, SsuField::Cde};
+    for (int i = 0; i < 3; ++i)
+        if (!digits.match(counts[i]).hasMatch())
+            return SsuRefusal{QStringLiteral("%1 must be a whole number of at most 3 digits, not \"%2\"")
+                                  .arg(QLatin1String(names[i]), counts[i]),
+                              fields[i]};
+    return std::nullopt;
 }
 
 } // namespace quorva

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <array>
 #include <optional>
@@ -17,6 +18,25 @@ struct SsuElement {
     QVariant ade;
     QVariant cde;
 };
+
+// The natures an element may have, in the drop-down list's order.
+const QStringList& ssuNatures();
+
+enum class SsuField { None, Module, Element, Nature, Nde, Ade, Cde };
+
+// Why an element cannot be saved, and the box it concerns.
+struct SsuRefusal {
+    QString message;
+    SsuField field = SsuField::None;
+};
+
+inline constexpr int kSsuElementNameMax = 50;
+inline constexpr int kSsuCountDigits = 3;
+
+// The element save's checks, in their order, then the limits the window's boxes keep (name length,
+// counts of at most three digits, one of the natures) for callers without those boxes. Nothing when the
+// element may be saved.
+std::optional<SsuRefusal> checkSsuElement(const QString& project, const SsuElement& element);
 
 constexpr double kDefaultWeightAde = 0.35;
 constexpr double kDefaultWeightCde = 1.25;

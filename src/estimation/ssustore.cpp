@@ -59,29 +59,35 @@ QList<SsuElement> sizeElements(const QSqlDatabase& db, const QString& project) {
                     project);
 }
 
-void saveElement(const QSqlDatabase& db, const QString& project, const SsuElement& e) {
+void saveElements(const QSqlDatabase& db, const QString& project, const QList<SsuElement>& list) {
     retried([&]() -> void {
         Transaction tx(db);
-        const QVariantList key{project, e.module, e.name, e.nature};
-        QSqlQuery found = runQuery(
-            db, QStringLiteral("select count(*) from ssu_dtls where ") + QLatin1String(kKeyCondition), key);
-        const bool exists = found.next() && found.value(0).toInt() > 0;
-        const QVariantList counts{leadingNumber(e.nde.toString()), leadingNumber(e.ade.toString()),
-                                  leadingNumber(e.cde.toString())};
-        if (exists) {
-            runQuery(db,
-                     QStringLiteral("update ssu_dtls set ssu_nde = ?, ssu_ade = ?, ssu_cde = ? where ") +
-                         QLatin1String(kKeyCondition),
-                     counts + key);
-        } else {
-            runQuery(db,
-                     QStringLiteral(
-                         "insert into ssu_dtls (ssu_nde, ssu_ade, ssu_cde, ssu_prjname, ssu_module, ssu_pe, "
-                         "ssu_nature) values (?, ?, ?, ?, ?, ?, ?)"),
-                     counts + key);
+        for (const SsuElement& e : list) {
+            const QVariantList key{project, e.module, e.name, e.nature};
+            QSqlQuery found = runQuery(
+                db, QStringLiteral("select count(*) from ssu_dtls where ") + QLatin1String(kKeyCondition), key);
+            const bool exists = found.next() && found.value(0).toInt() > 0;
+            const QVariantList counts{leadingNumber(e.nde.toString()), leadingNumber(e.ade.toString()),
+                                      leadingNumber(e.cde.toString())};
+            if (exists) {
+                runQuery(db,
+                         QStringLiteral("update ssu_dtls set ssu_nde = ?, ssu_ade = ?, ssu_cde = ? where ") +
+                             QLatin1String(kKeyCondition),
+                         counts + key);
+            } else {
+                runQuery(db,
+                         QStringLiteral(
+                             "insert into ssu_dtls (ssu_nde, ssu_ade, ssu_cde, ssu_prjname, ssu_module, ssu_pe, "
+                             "ssu_nature) values (?, ?, ?, ?, ?, ?, ?)"),
+                         counts + key);
+            }
         }
         tx.commit();
     });
+}
+
+void saveElement(const QSqlDatabase& db, const QString& project, const SsuElement& e) {
+    saveElements(db, project, {e});
 }
 
 int deleteElement(const QSqlDatabase& db, const QString& project, const QString& module, const QString& name,

@@ -25,6 +25,8 @@ QList<SsuElement> listElements(const QSqlDatabase& db, const QString& project);
 QList<SsuElement> sizeElements(const QSqlDatabase& db, const QString& project);
 // Replaces the counts of the element with this module, name and nature, or adds it.
 void saveElement(const QSqlDatabase& db, const QString& project, const SsuElement& element);
+// Saves each element as saveElement does, all of them or, on a failure, none.
+void saveElements(const QSqlDatabase& db, const QString& project, const QList<SsuElement>& elements);
 // Removes the element with this module, name and nature; returns how many rows went.
 int deleteElement(const QSqlDatabase& db, const QString& project, const QString& module, const QString& name,
                   const QString& nature);
