@@ -173,6 +173,7 @@ private slots:
         QTest::newRow("blanks around") << " 12 " << true;
         QTest::newRow("nan") << "nan" << false;
         QTest::newRow("inf") << "-inf" << false;
+        QTest::newRow("negative") << "-5" << false;
     }
     void estimatedHoursValues() {
         QFETCH(QString, text);

@@ -109,7 +109,8 @@ private slots:
              {"bin/quorva", "bin/quorva-cli", "share/applications/quorva.desktop",
               "share/icons/hicolor/scalable/apps/quorva.svg", "share/icons/hicolor/256x256/apps/quorva.png",
               "share/man/man1/quorva.1.gz", "share/man/man1/quorva-cli.1.gz", "share/doc/quorva/copyright",
-              "share/quorva/help/quorva.html"})
+              "share/quorva/help/quorva.html", "share/bash-completion/completions/quorva-cli",
+              "share/metainfo/com.velmora_dudorovazud.quorva.metainfo.xml"})
             QTest::newRow(file) << QString::fromLatin1(file);
         // Whatever templates and spreadsheet the sources ship lands in the share folder by name.
         const QDir resources(

@@ -2,6 +2,7 @@
 // windows' logic computes from the same databases.
 #include "admin/projectstore.h"
 #include "cost/coststore.h"
+#include "data/sql.h"
 #include "estimation/ssucalc.h"
 #include "estimation/ssustore.h"
 #include "reports/summarybuilder.h"

@@ -97,9 +97,14 @@ QString roffSynopsis(const Usage& form) {
         const qsizetype at = token.indexOf(core);
         const QString before = token.left(at);
         const QString after = token.mid(at + core.size());
-        const bool italic = !isOption(core) && isPlaceholder(token);
-        out << roffEscape(before) + (italic ? QStringLiteral("\\fI") : QStringLiteral("\\fB")) +
-                   roffEscape(core) + QStringLiteral("\\fR") + roffEscape(after);
+        // Choices ("Associated|Input|Output") are literal words; other upper-case words are placeholders.
+        const bool choices = core.contains(QLatin1Char('|'));
+        const bool italic = !isOption(core) && !choices && isPlaceholder(token);
+        const QString font = italic ? QStringLiteral("\\fI") : QStringLiteral("\\fB");
+        QStringList parts;
+        for (const QString& part : core.split(QLatin1Char('|')))
+            parts << font + roffEscape(part) + QStringLiteral("\\fR");
+        out << roffEscape(before) + parts.join(QLatin1Char('|')) + roffEscape(after);
     }
     return out.join(QLatin1Char(' '));
 }
