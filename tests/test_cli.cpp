@@ -291,7 +291,9 @@ private slots:
     void versionIsOneLine() {
         const Run r = cli({"--version"});
         QCOMPARE(r.code, 0);
-        QVERIFY2(QRegularExpression("^quorva-cli \\d+\\.\\d+\\.\\d+\n$").match(QString::fromUtf8(r.out)).hasMatch(),
+        QVERIFY2(QRegularExpression("^quorva-cli \\d+\\.\\d+\\.\\d+\n$")
+                     .match(QString::fromUtf8(r.out))
+                     .hasMatch(),
                  r.out.constData());
         QVERIFY(r.err.isEmpty());
         QCOMPARE(cli({"--version", "extra"}).code, 2);
@@ -309,7 +311,8 @@ private slots:
             QCOMPARE(p.exitCode(), 0);
             const QString text = QString::fromUtf8(p.readAllStandardOutput());
             if (QByteArray(option) == "--version")
-                QVERIFY2(QRegularExpression("^quorva \\d+\\.\\d+\\.\\d+\n$").match(text).hasMatch(), qPrintable(text));
+                QVERIFY2(QRegularExpression("^quorva \\d+\\.\\d+\\.\\d+\n$").match(text).hasMatch(),
+                         qPrintable(text));
             else
                 QVERIFY(text.startsWith("usage: quorva"));
         }
@@ -320,11 +323,14 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("usage");
         QTest::newRow("init") << QStringList{"init", "--help"} << "init [--missing-only]";
-        QTest::newRow("projects add") << QStringList{"projects", "add", "--id", "P", "--help"} << "projects add --id ID";
+        QTest::newRow("projects add")
+            << QStringList{"projects", "add", "--id", "P", "--help"} << "projects add --id ID";
         QTest::newRow("ssu add") << QStringList{"ssu", "X", "add", "-h"} << "ssu NAME import FILE.csv";
         QTest::newRow("migrate") << QStringList{"migrate", "--help"} << "migrate --to-ini FILE";
-        QTest::newRow("report") << QStringList{"report", "summary", "--pdf", "x.pdf", "--help"} << "report schedule NAME";
-        QTest::newRow("holidays") << QStringList{"holidays", "export", "x.ics", "--help"} << "holidays export FILE.ics";
+        QTest::newRow("report") << QStringList{"report", "summary", "--pdf", "x.pdf", "--help"}
+                                << "report schedule NAME";
+        QTest::newRow("holidays") << QStringList{"holidays", "export", "x.ics", "--help"}
+                                  << "holidays export FILE.ics";
         QTest::newRow("schedule") << QStringList{"schedule", "--help"} << "schedule NAME [--analysts N]";
     }
     void commandHelpDoesNothingElse() {
@@ -344,16 +350,24 @@ private slots:
         QTest::newRow("init word") << QStringList{"init", "now"};
         QTest::newRow("projects word") << QStringList{"projects", "all"};
         QTest::newRow("projects option") << QStringList{"projects", "--csv"};
-        QTest::newRow("projects add option") << QStringList{"projects", "add", "--id", "P", "--name", "N", "--type", "SDP", "--colour", "red"};
-        QTest::newRow("projects add value missing") << QStringList{"projects", "add", "--id", "P", "--name", "N", "--type"};
-        QTest::newRow("projects add word") << QStringList{"projects", "add", "--id", "P", "--name", "N", "--type", "SDP", "extra"};
+        QTest::newRow("projects add option")
+            << QStringList{"projects", "add", "--id", "P", "--name", "N", "--type", "SDP", "--colour", "red"};
+        QTest::newRow("projects add value missing")
+            << QStringList{"projects", "add", "--id", "P", "--name", "N", "--type"};
+        QTest::newRow("projects add word")
+            << QStringList{"projects", "add", "--id", "P", "--name", "N", "--type", "SDP", "extra"};
         QTest::newRow("projects edit --id") << QStringList{"projects", "edit", "P", "--id", "Q"};
-        QTest::newRow("projects add bad date") << QStringList{"projects", "add", "--id", "P", "--name", "N", "--type", "SDP", "--end", "31.12.2099"};
-        QTest::newRow("projects add hours") << QStringList{"projects", "add", "--id", "P", "--name", "N", "--type", "SDP", "--hours", "40000"};
-        QTest::newRow("projects add technique") << QStringList{"projects", "add", "--id", "P", "--name", "N", "--type", "SDP", "--technique", "LOC"};
+        QTest::newRow("projects add bad date") << QStringList{
+            "projects", "add", "--id", "P", "--name", "N", "--type", "SDP", "--end", "31.12.2099"};
+        QTest::newRow("projects add hours") << QStringList{"projects", "add",    "--id", "P",       "--name",
+                                                           "N",        "--type", "SDP",  "--hours", "40000"};
+        QTest::newRow("projects add technique") << QStringList{
+            "projects", "add", "--id", "P", "--name", "N", "--type", "SDP", "--technique", "LOC"};
         QTest::newRow("ssu option") << QStringList{"ssu", "X", "--xml"};
-        QTest::newRow("ssu add count") << QStringList{"ssu", "X", "add", "--module", "M", "--element", "E", "--nature", "Input", "--nde", "1e3"};
-        QTest::newRow("ssu add nature") << QStringList{"ssu", "X", "add", "--module", "M", "--element", "E", "--nature", "input", "--nde", "1"};
+        QTest::newRow("ssu add count") << QStringList{
+            "ssu", "X", "add", "--module", "M", "--element", "E", "--nature", "Input", "--nde", "1e3"};
+        QTest::newRow("ssu add nature") << QStringList{
+            "ssu", "X", "add", "--module", "M", "--element", "E", "--nature", "input", "--nde", "1"};
         QTest::newRow("ssu remove number") << QStringList{"ssu", "X", "remove", "first"};
         QTest::newRow("ssu import two files") << QStringList{"ssu", "X", "import", "a.csv", "b.csv"};
         QTest::newRow("ssu element option without add") << QStringList{"ssu", "X", "--module", "M"};
@@ -383,16 +397,24 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("message");
         const QString past = QDate::currentDate().addDays(-1).toString(Qt::ISODate);
-        QTest::newRow("blank name") << QStringList{"add", "--id", "P9", "--name", " ", "--type", "SDP"} << "Enter the Project Name";
-        QTest::newRow("blank id") << QStringList{"add", "--id", " ", "--name", "N", "--type", "SDP"} << "Enter the Project ID";
-        QTest::newRow("blank type") << QStringList{"add", "--id", "P9", "--name", "N", "--type", ""} << "Select the Project Type";
-        QTest::newRow("long id") << QStringList{"add", "--id", QString(51, 'x'), "--name", "N", "--type", "SDP"}
+        QTest::newRow("blank name") << QStringList{"add", "--id", "P9", "--name", " ", "--type", "SDP"}
+                                    << "Enter the Project Name";
+        QTest::newRow("blank id") << QStringList{"add", "--id", " ", "--name", "N", "--type", "SDP"}
+                                  << "Enter the Project ID";
+        QTest::newRow("blank type") << QStringList{"add", "--id", "P9", "--name", "N", "--type", ""}
+                                    << "Select the Project Type";
+        QTest::newRow("long id") << QStringList{"add",    "--id", QString(51, 'x'), "--name", "N",
+                                                "--type", "SDP"}
                                  << "Maximum You can Enter 50 Characters only...!";
-        QTest::newRow("start after end") << QStringList{"add", "--id", "P9", "--name", "N", "--type", "SDP", "--start", "2099-02-01", "--end", "2099-01-31"}
-                                         << "Start date should be less than the end date";
-        QTest::newRow("end passed") << QStringList{"add", "--id", "P9", "--name", "N", "--type", "SDP", "--start", "2020-01-01", "--end", past}
+        QTest::newRow("start after end")
+            << QStringList{"add", "--id",    "P9",         "--name", "N",         "--type",
+                           "SDP", "--start", "2099-02-01", "--end",  "2099-01-31"}
+            << "Start date should be less than the end date";
+        QTest::newRow("end passed") << QStringList{"add", "--id",    "P9",         "--name", "N", "--type",
+                                                   "SDP", "--start", "2020-01-01", "--end",  past}
                                     << "End date should be greater than or equal to system date";
-        QTest::newRow("duplicate id") << QStringList{"add", "--id", "P1", "--name", "N", "--type", "SDP"} << "registered already";
+        QTest::newRow("duplicate id")
+            << QStringList{"add", "--id", "P1", "--name", "N", "--type", "SDP"} << "registered already";
         QTest::newRow("edit unknown") << QStringList{"edit", "P9", "--name", "N"} << "P9";
         QTest::newRow("edit keeps a passed end") << QStringList{"edit", "P1", "--name", "N"}
                                                  << "End date should be greater than or equal to system date";
@@ -415,11 +437,16 @@ private slots:
     void bashCompletionCompletes_data() {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("offered");
-        QTest::newRow("commands") << "quorva-cli pro" << "projects";
-        QTest::newRow("after the folder") << "quorva-cli --data-dir /tmp hol" << "holidays";
-        QTest::newRow("actions") << "quorva-cli ssu Billing im" << "import";
-        QTest::newRow("options") << "quorva-cli projects add --tech" << "--technique";
-        QTest::newRow("choices") << "quorva-cli ssu Billing add --nature O" << "Output";
+        QTest::newRow("commands") << "quorva-cli pro"
+                                  << "projects";
+        QTest::newRow("after the folder") << "quorva-cli --data-dir /tmp hol"
+                                          << "holidays";
+        QTest::newRow("actions") << "quorva-cli ssu Billing im"
+                                 << "import";
+        QTest::newRow("options") << "quorva-cli projects add --tech"
+                                 << "--technique";
+        QTest::newRow("choices") << "quorva-cli ssu Billing add --nature O"
+                                 << "Output";
     }
     void bashCompletionCompletes() {
         QFETCH(QString, line);
@@ -439,7 +466,8 @@ private slots:
         bash.start("bash", {"-c", driver, "bash", path, line});
         QVERIFY(bash.waitForFinished(30000));
         QCOMPARE(bash.exitCode(), 0);
-        const QStringList words = QString::fromUtf8(bash.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        const QStringList words =
+            QString::fromUtf8(bash.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         QVERIFY2(words.contains(offered), qPrintable(words.join(' ')));
     }
 };

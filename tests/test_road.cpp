@@ -1,13 +1,13 @@
 // The whole road of an estimate through quorva-cli alone, on a fresh folder, checked against what the
 // windows' logic computes from the same databases.
 #include "admin/projectstore.h"
+#include "core/numbers.h"
 #include "cost/coststore.h"
 #include "data/sql.h"
 #include "estimation/ssucalc.h"
 #include "estimation/ssustore.h"
 #include "reports/summarybuilder.h"
 #include "schedule/schedulestore.h"
-#include "core/numbers.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -76,12 +76,13 @@ class TestRoad : public QObject {
 private slots:
     void scriptTakesAProjectFromNothingToItsFiles() {
         test::Fixture f(false);
-        QVERIFY(QFile::copy(QUORVA_SOURCE_DIR "/resources/Export.xlsx", QDir(f.dir()).filePath("Export.xlsx")));
+        QVERIFY(
+            QFile::copy(QUORVA_SOURCE_DIR "/resources/Export.xlsx", QDir(f.dir()).filePath("Export.xlsx")));
         QCOMPARE(cli(f, {"init"}).code, 0);
 
         // Register.
-        const Run add = cli(f, {"projects", "add", "--id", "B-1", "--name", "Billing", "--type", "SDP", "--start",
-                                "2027-01-04", "--end", "2099-12-31", "--leader", "Ann"});
+        const Run add = cli(f, {"projects", "add", "--id", "B-1", "--name", "Billing", "--type", "SDP",
+                                "--start", "2027-01-04", "--end", "2099-12-31", "--leader", "Ann"});
         QVERIFY2(add.code == 0, add.err.constData());
         QCOMPARE(cli(f, {"projects", "add", "--id", "B-1", "--name", "Other", "--type", "SDP"}).code, 1);
         QCOMPARE(cli(f, {"projects", "edit", "B-1", "--type", "QMP", "--hours", "120"}).code, 0);
@@ -127,7 +128,8 @@ private slots:
 
         // Cost: the effort comes from the rebuilt summary, as in the cost window.
         QCOMPARE(cli(f, {"cost-items", "add", "Licences", "500"}).code, 0);
-        const Run cost = cli(f, {"cost", "Billing", "--cost-per-pd", "300", "--add", "Licences=2", "--save", "--json"});
+        const Run cost =
+            cli(f, {"cost", "Billing", "--cost-per-pd", "300", "--add", "Licences=2", "--save", "--json"});
         QVERIFY2(cost.code == 0, cost.err.constData());
         const QJsonObject costing = object(cost);
         estimationdata(f.db(), f.reportsDb());
@@ -136,15 +138,17 @@ private slots:
         QVERIFY(effortPd > 0);
         QCOMPARE(costing["cost_of_effort"].toDouble(), costing["effort_pd"].toDouble() * 300);
         QCOMPARE(costing["project_cost"].toDouble(), costing["cost_of_effort"].toDouble() + 1000);
-        QCOMPARE(numberOf(f.scalar("select frq_vn_pd_cost from project where frq_vn_project_id = 'B-1'")), 300.0);
+        QCOMPARE(numberOf(f.scalar("select frq_vn_pd_cost from project where frq_vn_project_id = 'B-1'")),
+                 300.0);
 
         // Holidays and the schedule, checked against a schedule session on the same rows.
         QCOMPARE(cli(f, {"holidays", "add", "2027-01-06"}).code, 0);
         const QString out = QDir(f.dir()).filePath("out");
         QVERIFY(QDir().mkpath(out));
         const QString xml = QDir(out).filePath("billing.xml");
-        const Run schedule = cli(f, {"schedule", "Billing", "--analysts", "2", "--programmers", "3", "--start",
-                                     "2027-01-04", "--save", "--export", out, "--export-mspdi", xml, "--json"});
+        const Run schedule =
+            cli(f, {"schedule", "Billing", "--analysts", "2", "--programmers", "3", "--start", "2027-01-04",
+                    "--save", "--export", out, "--export-mspdi", xml, "--json"});
         QVERIFY2(schedule.code == 0, schedule.err.constData());
         const QJsonObject plan = object(schedule);
         ScheduleSession session(f.db());
@@ -154,8 +158,10 @@ private slots:
         QCOMPARE(phases.size(), int(session.phases().rows.size()));
         for (int i = 0; i < phases.size(); ++i) {
             QCOMPARE(phases[i].toObject()["effort"].toDouble(), double(session.phases().rows[i].effort));
-            QCOMPARE(phases[i].toObject()["start"].toString(), session.phases().rows[i].start.toString(Qt::ISODate));
-            QCOMPARE(phases[i].toObject()["end"].toString(), session.phases().rows[i].end.toString(Qt::ISODate));
+            QCOMPARE(phases[i].toObject()["start"].toString(),
+                     session.phases().rows[i].start.toString(Qt::ISODate));
+            QCOMPARE(phases[i].toObject()["end"].toString(),
+                     session.phases().rows[i].end.toString(Qt::ISODate));
         }
         const std::vector<ActivityRow> detailed = session.detailed();
         QCOMPARE(plan["detailed"].toArray().last().toObject()["end"].toString(),
@@ -201,14 +207,17 @@ private slots:
         const QByteArray good = "Billing,Invoice entry,Input,12,30,4\n";
         QTest::newRow("nature") << header + good + "Billing,Refund,Outbound,1,2,3\n" << 3 << "Nature";
         QTest::newRow("letters in a count") << header + good + "Billing,Refund,Input,1,2x,3\n" << 3 << "ADE";
-        QTest::newRow("four digits") << header + good + good + "Billing,Refund,Input,1000,2,3\n" << 4 << "NDE";
+        QTest::newRow("four digits") << header + good + good + "Billing,Refund,Input,1000,2,3\n"
+                                     << 4 << "NDE";
         QTest::newRow("negative") << header + "Billing,Refund,Input,-1,2,3\n" << 2 << "NDE";
         QTest::newRow("no counts") << header + good + "Billing,Refund,Input,,,\n" << 3 << "atleast one";
-        QTest::newRow("blank element") << header + "Billing,  ,Input,1,2,3\n" << 2 << "Process Element Name is blank";
+        QTest::newRow("blank element") << header + "Billing,  ,Input,1,2,3\n"
+                                       << 2 << "Process Element Name is blank";
         QTest::newRow("blank module") << header + "\n\n,Refund,Input,1,2,3\n" << 4 << "Module Name is blank";
         QTest::newRow("short row") << header + good + "Billing,Refund,Input,1,2\n" << 3 << "5 fields";
         QTest::newRow("open quote") << header + "Billing,\"Refund,Input,1,2,3\n" << 2 << "quoted";
-        QTest::newRow("long element") << header + "Billing," + QByteArray(51, 'x') + ",Input,1,2,3\n" << 2 << "50";
+        QTest::newRow("long element") << header + "Billing," + QByteArray(51, 'x') + ",Input,1,2,3\n"
+                                      << 2 << "50";
         QTest::newRow("header") << QByteArray("module,name,nature,nde,ade,cde\n") + good << 1 << "header";
     }
     void csvWithABadRowChangesNothing() {
@@ -216,9 +225,11 @@ private slots:
         QFETCH(int, line);
         QFETCH(QString, message);
         test::Fixture f;
-        f.exec("insert into project (frq_vn_project_id, frq_vn_project_name, frq_et_est_tech) values (?, ?, ?)",
-               {"B-1", "Billing", "SSU"});
-        f.exec("insert into ssu_dtls values (?, ?, ?, ?, ?, ?, ?)", {"Billing", "Billing", "Invoice entry", "Input", 1, 1, 1});
+        f.exec(
+            "insert into project (frq_vn_project_id, frq_vn_project_name, frq_et_est_tech) values (?, ?, ?)",
+            {"B-1", "Billing", "SSU"});
+        f.exec("insert into ssu_dtls values (?, ?, ?, ?, ?, ?, ?)",
+               {"Billing", "Billing", "Invoice entry", "Input", 1, 1, 1});
         const QStringList before = elementRows(f);
         const QString path = QDir(f.dir()).filePath("bad.csv");
         writeFile(path, csv);

@@ -450,10 +450,18 @@ void MainForm::save() {
     if (const std::optional<ProjectRefusal> refusal = checkProjectEntry(entry, ctx_.today())) {
         QWidget* focus = nullptr;
         switch (refusal->field) {
-        case ProjectField::Id: focus = txtprjid; break;
-        case ProjectField::Name: focus = txtprjname; break;
-        case ProjectField::Type: focus = cmbprjtype; break;
-        case ProjectField::Technique: focus = cmb_tech; break;
+        case ProjectField::Id:
+            focus = txtprjid;
+            break;
+        case ProjectField::Name:
+            focus = txtprjname;
+            break;
+        case ProjectField::Type:
+            focus = cmbprjtype;
+            break;
+        case ProjectField::Technique:
+            focus = cmb_tech;
+            break;
         case ProjectField::Start:
             DTPicker6->setReadOnly(false);
             focus = state_ == FrameState::ExistingProject ? DTPicker6 : nullptr;
@@ -462,8 +470,11 @@ void MainForm::save() {
             DTPicker7->setReadOnly(false);
             focus = DTPicker7;
             break;
-        case ProjectField::Estimate: focus = txtest; break;
-        case ProjectField::None: break;
+        case ProjectField::Estimate:
+            focus = txtest;
+            break;
+        case ProjectField::None:
+            break;
         }
         return fail(refusal->message, refusal->title, focus);
     }

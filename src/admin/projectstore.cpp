@@ -206,8 +206,9 @@ std::optional<ProjectRefusal> checkProjectEntry(const ProjectEntry& e, const QDa
         return ProjectRefusal{QStringLiteral("Select the Estimation Technique"), programTitle(),
                               ProjectField::Technique};
     // Fields the window cannot overfill, but a script can.
-    for (const auto& [field, text] : {std::pair{ProjectField::Id, e.id}, std::pair{ProjectField::Name, e.name},
-                                      std::pair{ProjectField::Type, e.type}})
+    for (const auto& [field, text] :
+         {std::pair{ProjectField::Id, e.id}, std::pair{ProjectField::Name, e.name},
+          std::pair{ProjectField::Type, e.type}})
         if (std::optional<ProjectRefusal> refusal = checkProjectLength(field, text))
             return refusal;
     if (e.start > e.end)

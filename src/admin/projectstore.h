@@ -41,7 +41,8 @@ std::optional<ProjectHeader> findByName(const QSqlDatabase& db, const QString& n
 QStringList employees(const QSqlDatabase& db, EmployeeRole role);
 // Adds the project when no row has its id, else overwrites that row's header. Returns true when added.
 bool save(const QSqlDatabase& db, const ProjectHeader& header);
-// Adds the project unless a row has its id already (checked in the same transaction). Returns true when added.
+// Adds the project unless a row has its id already (checked in the same transaction). Returns true when
+// added.
 bool add(const QSqlDatabase& db, const ProjectHeader& header);
 
 } // namespace ProjectStore

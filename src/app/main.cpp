@@ -16,11 +16,12 @@
 
 namespace {
 
-const char kUsage[] = "usage: quorva [--data-dir DIR]\n"
-                      "       quorva --version\n"
-                      "       quorva --help\n"
-                      "Starts Quorva on its program folder: DIR, else $QUORVA_HOME, else the user's data folder\n"
-                      "of an installed copy. quorva-cli(1) does the same work without windows.\n";
+const char kUsage[] =
+    "usage: quorva [--data-dir DIR]\n"
+    "       quorva --version\n"
+    "       quorva --help\n"
+    "Starts Quorva on its program folder: DIR, else $QUORVA_HOME, else the user's data folder\n"
+    "of an installed copy. quorva-cli(1) does the same work without windows.\n";
 
 } // namespace
 

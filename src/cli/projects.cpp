@@ -36,19 +36,23 @@ int writeProject(Invocation& inv, bool adding) {
     if (!adding && (o.id || inv.args.size() != 1))
         return usageError(inv, verb + QStringLiteral(": give the project id after \"edit\""));
     std::optional<QDate> start, end;
-    for (const auto& [text, date, option] : {std::tuple{&o.start, &start, "--start"}, std::tuple{&o.end, &end, "--end"}}) {
+    for (const auto& [text, date, option] :
+         {std::tuple{&o.start, &start, "--start"}, std::tuple{&o.end, &end, "--end"}}) {
         if (!*text)
             continue;
         *date = parseIsoDate(**text);
         if (!*date)
-            return usageError(inv, QStringLiteral("%1: %2 needs a date as YYYY-MM-DD").arg(verb, QLatin1String(option)));
+            return usageError(
+                inv, QStringLiteral("%1: %2 needs a date as YYYY-MM-DD").arg(verb, QLatin1String(option)));
     }
     // The register offers one technique; the other tools record theirs themselves.
     if (o.technique && *o.technique != QLatin1String("SSU"))
-        return usageError(inv, verb + QStringLiteral(": --technique takes SSU, the technique of this program"));
+        return usageError(inv,
+                          verb + QStringLiteral(": --technique takes SSU, the technique of this program"));
     if (o.hours && !parseEstimatedHours(*o.hours))
-        return usageError(inv, QStringLiteral("%1: --hours: Estimated Hours must be a whole number no larger than 32767")
-                                   .arg(verb));
+        return usageError(
+            inv, QStringLiteral("%1: --hours: Estimated Hours must be a whole number no larger than 32767")
+                     .arg(verb));
 
     Timeconnectionclass connection(inv.ctx);
     if (!connection.openIfClosed())
@@ -67,7 +71,8 @@ int writeProject(Invocation& inv, bool adding) {
         } else {
             const std::optional<ProjectHeader> stored = ProjectStore::findById(db, inv.args.first());
             if (!stored) {
-                inv.err << "quorva-cli " << verb << ": no project has the id \"" << inv.args.first() << "\"" << Qt::endl;
+                inv.err << "quorva-cli " << verb << ": no project has the id \"" << inv.args.first() << "\""
+                        << Qt::endl;
                 return 1;
             }
             entry.id = stored->id;
@@ -120,7 +125,8 @@ int writeProject(Invocation& inv, bool adding) {
 } // namespace
 
 int projectsCommand(Invocation& inv) {
-    if (!inv.args.isEmpty() && (inv.args.first() == QLatin1String("add") || inv.args.first() == QLatin1String("edit")))
+    if (!inv.args.isEmpty() &&
+        (inv.args.first() == QLatin1String("add") || inv.args.first() == QLatin1String("edit")))
         return writeProject(inv, inv.args.takeFirst() == QLatin1String("add"));
     const bool json = takeFlag(inv.args, QStringLiteral("--json"));
     if (!inv.args.isEmpty())

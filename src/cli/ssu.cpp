@@ -26,9 +26,10 @@ int changeElements(Invocation& inv, const QString& name, const QString& action,
     if (action == QLatin1String("add")) {
         if (!inv.args.isEmpty())
             return usageError(inv, verb + QStringLiteral(": unexpected argument ") + inv.args.first());
-        const SsuElement element{options.value(QStringLiteral("--module")), options.value(QStringLiteral("--element")),
-                                 options.value(QStringLiteral("--nature")), options.value(QStringLiteral("--nde")),
-                                 options.value(QStringLiteral("--ade")),    options.value(QStringLiteral("--cde"))};
+        const SsuElement element{
+            options.value(QStringLiteral("--module")), options.value(QStringLiteral("--element")),
+            options.value(QStringLiteral("--nature")), options.value(QStringLiteral("--nde")),
+            options.value(QStringLiteral("--ade")),    options.value(QStringLiteral("--cde"))};
         if (const std::optional<SsuRefusal> refusal = checkSsuElement(name, element)) {
             // A malformed count or nature is wrong usage, like every other malformed value.
             if (refusal->field == SsuField::Nde || refusal->field == SsuField::Ade ||
@@ -39,15 +40,18 @@ int changeElements(Invocation& inv, const QString& name, const QString& action,
         }
         elements.append(element);
     } else if (!options.isEmpty()) {
-        return usageError(inv, QStringLiteral("%1: %2 belongs to \"ssu NAME add\"").arg(verb, options.firstKey()));
+        return usageError(inv,
+                          QStringLiteral("%1: %2 belongs to \"ssu NAME add\"").arg(verb, options.firstKey()));
     } else if (inv.args.size() != 1) {
-        return usageError(inv, verb + (action == QLatin1String("import") ? QStringLiteral(": give one CSV file")
-                                                                         : QStringLiteral(": give one element number")));
+        return usageError(inv, verb + (action == QLatin1String("import")
+                                           ? QStringLiteral(": give one CSV file")
+                                           : QStringLiteral(": give one element number")));
     } else if (action == QLatin1String("remove")) {
         bool ok = false;
         sno = inv.args.first().toInt(&ok);
         if (!ok || sno < 1)
-            return usageError(inv, verb + QStringLiteral(": SNO is the element's number in the list, from 1"));
+            return usageError(inv,
+                              verb + QStringLiteral(": SNO is the element's number in the list, from 1"));
     }
 
     Timeconnectionclass connection(inv.ctx);
@@ -62,8 +66,8 @@ int changeElements(Invocation& inv, const QString& name, const QString& action,
         if (action == QLatin1String("remove")) {
             const QList<SsuElement> list = SsuStore::listElements(db, name);
             if (sno > list.size()) {
-                inv.err << "quorva-cli " << verb << ": project \"" << name << "\" has no element number " << sno
-                        << Qt::endl;
+                inv.err << "quorva-cli " << verb << ": project \"" << name << "\" has no element number "
+                        << sno << Qt::endl;
                 return 1;
             }
             const SsuElement& e = list.at(sno - 1);

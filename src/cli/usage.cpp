@@ -138,7 +138,8 @@ QString valueCompletion(const QStringList& placeholders) {
             return QStringLiteral("compgen -f -- \"$cur\"");
     for (const QString& p : placeholders)
         if (p.contains(QLatin1Char('|')))
-            return QStringLiteral("compgen -W \"%1\" -- \"$cur\"").arg(QString(p).replace(QLatin1Char('|'), QLatin1Char(' ')));
+            return QStringLiteral("compgen -W \"%1\" -- \"$cur\"")
+                .arg(QString(p).replace(QLatin1Char('|'), QLatin1Char(' ')));
     return {};
 }
 
@@ -164,7 +165,8 @@ QString usageText() {
 }
 
 QString commandUsage(const Command& command) {
-    QString text = QStringLiteral("usage: quorva-cli [--data-dir DIR] %1 ...\n").arg(QLatin1String(command.name));
+    QString text =
+        QStringLiteral("usage: quorva-cli [--data-dir DIR] %1 ...\n").arg(QLatin1String(command.name));
     for (const Usage& form : command.forms)
         text += formText(form);
     return text;
@@ -235,14 +237,16 @@ QString bashCompletion() {
             }
         }
         perCommand += QStringLiteral("        %1) words=\"%2\" ;;\n")
-                          .arg(QString::fromLatin1(c.name), (words + QStringList{QStringLiteral("--help")}).join(QLatin1Char(' ')));
+                          .arg(QString::fromLatin1(c.name),
+                               (words + QStringList{QStringLiteral("--help")}).join(QLatin1Char(' ')));
     }
     QString values;
     for (auto it = placeholders.cbegin(); it != placeholders.cend(); ++it) {
         const QString completion = valueCompletion(it.value());
-        values += completion.isEmpty() ? QStringLiteral("        %1) return ;;\n").arg(it.key())
-                                       : QStringLiteral("        %1) COMPREPLY=($(%2)); return ;;\n")
-                                             .arg(it.key(), completion);
+        values +=
+            completion.isEmpty()
+                ? QStringLiteral("        %1) return ;;\n").arg(it.key())
+                : QStringLiteral("        %1) COMPREPLY=($(%2)); return ;;\n").arg(it.key(), completion);
     }
     return QStringLiteral(
                "# bash completion for quorva-cli, made from its command table by \"quorva-cli help "

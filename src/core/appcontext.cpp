@@ -72,7 +72,10 @@ QString AppContext::userDataDir() {
 }
 
 QString programVersion() {
-    return QStringLiteral("%1.%2.%3").arg(QUORVA_VERSION_MAJOR).arg(QUORVA_VERSION_MINOR).arg(QUORVA_VERSION_PATCH);
+    return QStringLiteral("%1.%2.%3")
+        .arg(QUORVA_VERSION_MAJOR)
+        .arg(QUORVA_VERSION_MINOR)
+        .arg(QUORVA_VERSION_PATCH);
 }
 
 void setProgramIdentity() {

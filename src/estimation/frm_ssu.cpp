@@ -404,13 +404,26 @@ void frm_ssu::saveElement() {
     if (const std::optional<SsuRefusal> refusal = checkSsuElement(project_, element)) {
         QWidget* focus = nullptr;
         switch (refusal->field) {
-        case SsuField::Module: focus = cmb_module; break;
-        case SsuField::Element: focus = txt_pe; break;
-        case SsuField::Nature: focus = cmb_pe_nature; break;
-        case SsuField::Nde: focus = txt_nde; break;
-        case SsuField::Ade: focus = txt_ade; break;
-        case SsuField::Cde: focus = txt_cde; break;
-        case SsuField::None: break;
+        case SsuField::Module:
+            focus = cmb_module;
+            break;
+        case SsuField::Element:
+            focus = txt_pe;
+            break;
+        case SsuField::Nature:
+            focus = cmb_pe_nature;
+            break;
+        case SsuField::Nde:
+            focus = txt_nde;
+            break;
+        case SsuField::Ade:
+            focus = txt_ade;
+            break;
+        case SsuField::Cde:
+            focus = txt_cde;
+            break;
+        case SsuField::None:
+            break;
         }
         return fail(refusal->message, focus);
     }

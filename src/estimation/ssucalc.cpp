@@ -166,12 +166,14 @@ std::optional<SsuRefusal> checkSsuElement(const QString& project, const SsuEleme
         return SsuRefusal{QStringLiteral("Module Name is blank"), SsuField::Module};
     if (isBlank(e.name))
         return SsuRefusal{QStringLiteral("Process Element Name is blank"), SsuField::Element};
-    const QString counts[] = {e.nde.toString().trimmed(), e.ade.toString().trimmed(), e.cde.toString().trimmed()};
+    const QString counts[] = {e.nde.toString().trimmed(), e.ade.toString().trimmed(),
+                              e.cde.toString().trimmed()};
     if (counts[0].isEmpty() && counts[1].isEmpty() && counts[2].isEmpty())
         return SsuRefusal{QStringLiteral("There should be atleast one data element for this Process Element"),
                           SsuField::Nde};
     if (e.name.size() > kSsuElementNameMax)
-        return SsuRefusal{QStringLiteral("Process Element Name can hold at most 50 characters"), SsuField::Element};
+        return SsuRefusal{QStringLiteral("Process Element Name can hold at most 50 characters"),
+                          SsuField::Element};
     if (!ssuNatures().contains(e.nature))
         return SsuRefusal{QStringLiteral("Process Element Nature must be Associated, Input or Output"),
                           SsuField::Nature};

@@ -99,7 +99,7 @@ SsuCsv readSsuCsv(const QString& path, const QString& project) {
         if (fields->size() != header.size())
             return fail(QStringLiteral("%1 fields where the header has 6").arg(fields->size()));
         // Texts as typed, as the window stores them; counts without the blanks around them.
-        const SsuElement element{fields->at(0),         fields->at(1),         fields->at(2).trimmed(),
+        const SsuElement element{fields->at(0),           fields->at(1),           fields->at(2).trimmed(),
                                  fields->at(3).trimmed(), fields->at(4).trimmed(), fields->at(5).trimmed()};
         if (const std::optional<SsuRefusal> refusal = checkSsuElement(project, element))
             return fail(refusal->message);

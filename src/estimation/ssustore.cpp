@@ -65,7 +65,8 @@ void saveElements(const QSqlDatabase& db, const QString& project, const QList<Ss
         for (const SsuElement& e : list) {
             const QVariantList key{project, e.module, e.name, e.nature};
             QSqlQuery found = runQuery(
-                db, QStringLiteral("select count(*) from ssu_dtls where ") + QLatin1String(kKeyCondition), key);
+                db, QStringLiteral("select count(*) from ssu_dtls where ") + QLatin1String(kKeyCondition),
+                key);
             const bool exists = found.next() && found.value(0).toInt() > 0;
             const QVariantList counts{leadingNumber(e.nde.toString()), leadingNumber(e.ade.toString()),
                                       leadingNumber(e.cde.toString())};
@@ -75,11 +76,12 @@ void saveElements(const QSqlDatabase& db, const QString& project, const QList<Ss
                              QLatin1String(kKeyCondition),
                          counts + key);
             } else {
-                runQuery(db,
-                         QStringLiteral(
-                             "insert into ssu_dtls (ssu_nde, ssu_ade, ssu_cde, ssu_prjname, ssu_module, ssu_pe, "
-                             "ssu_nature) values (?, ?, ?, ?, ?, ?, ?)"),
-                         counts + key);
+                runQuery(
+                    db,
+                    QStringLiteral(
+                        "insert into ssu_dtls (ssu_nde, ssu_ade, ssu_cde, ssu_prjname, ssu_module, ssu_pe, "
+                        "ssu_nature) values (?, ?, ?, ?, ?, ?, ?)"),
+                    counts + key);
             }
         }
         tx.commit();
