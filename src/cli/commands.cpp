@@ -1,7 +1,10 @@
 #include "commands.h"
 
 #include "cliutil.h"
+#include "data/connection.h"
 #include "data/schema.h"
+#include "data/sql.h"
+#include "history/baselinestore.h"
 
 #include <QCoreApplication>
 
@@ -19,6 +22,7 @@ int costCommand(Invocation& inv);
 int holidaysCommand(Invocation& inv);
 int scheduleCommand(Invocation& inv);
 int migrateCommand(Invocation& inv);
+int baselineCommand(Invocation& inv);
 int helpCommand(Invocation& inv);
 
 const QList<Command>& commandTable() {
@@ -44,7 +48,8 @@ const QList<Command>& commandTable() {
          "  report summary --pdf FILE   the summary of all estimates (rebuilt first) as a PDF file\n"
          "  report ssu NAME --pdf FILE  the SSU estimate of project NAME as a PDF file\n"
          "  report cost NAME --pdf FILE the stored costing of project NAME as a PDF file\n"
-         "  report schedule NAME --pdf FILE  the schedule of project NAME as a PDF file\n",
+         "  report schedule NAME --pdf FILE  the schedule of project NAME as a PDF file\n"
+         "  report baseline NAME A B --pdf FILE  baselines A and B of project NAME compared\n",
          reportCommand, true},
         {"cost-items",
          "  cost-items [--json]      the cost item catalogue in table order\n"
@@ -67,6 +72,14 @@ const QList<Command>& commandTable() {
          "                           the phase and detailed schedule of project NAME as its window shows "
          "it\n",
          scheduleCommand},
+        {"baseline",
+         "  baseline NAME save LABEL freeze the estimate, costing and schedule of project NAME\n"
+         "  baseline NAME list [--json]\n"
+         "                           its baselines, oldest first\n"
+         "  baseline NAME delete LABEL\n"
+         "  baseline NAME compare A B [--json]\n"
+         "                           two baselines side by side; A or B may be \"current\"\n",
+         baselineCommand},
         {"migrate",
          "  migrate --to-ini FILE    copy every table of the current databases into the empty pair\n"
          "                           that the [database] section of FILE names\n",
@@ -85,6 +98,16 @@ int initCommand(Invocation& inv) {
     }
     for (const QString& path : result.created)
         inv.out << "created " << path << Qt::endl;
+    // The tables beyond the estimate's own, on whichever engine the settings name.
+    Timeconnectionclass connection(inv.ctx);
+    if (!connection.openIfClosed())
+        return 1;
+    try {
+        BaselineStore::ensureTable(connection.cn());
+    } catch (const DbError& e) {
+        inv.err << "quorva-cli init: " << e.text() << Qt::endl;
+        return 1;
+    }
     return 0;
 }
 
