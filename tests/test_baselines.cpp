@@ -12,6 +12,7 @@
 #include "support/widgetsupport.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -70,6 +71,13 @@ void changePayroll(Fixture& f) {
 
 ProjectHeader payroll(Fixture& f) {
     return *ProjectStore::findById(f.db(), "P1");
+}
+
+// Screens for a person to look at, written only when QUORVA_SCREENSHOTS names a folder.
+void keepScreen(QWidget& w, const QString& name) {
+    const QString dir = qEnvironmentVariable("QUORVA_SCREENSHOTS");
+    if (!dir.isEmpty())
+        w.grab().save(QDir(dir).filePath(name + ".png"));
 }
 
 QColor pixel(const QImage& img, int x, int y) {
@@ -325,6 +333,8 @@ private slots:
         QCOMPARE(table->topLevelItemCount(), 4 + kPhaseCount);
         QCOMPARE(table->topLevelItem(3)->text(3), QStringLiteral("+6 working days"));
         QCOMPARE(table->topLevelItem(2)->text(3), QStringLiteral("-9400"));
+        w.resize(1000, 700);
+        keepScreen(w, "baselines");
 
         // Deleting asks first and keeps the baseline unless the answer is OK.
         list->setCurrentItem(list->topLevelItem(0));
@@ -358,6 +368,8 @@ private slots:
         QCOMPARE(bars()[3].ghostStart, then.phaseStarts[3]);
         QCOMPARE(bars()[3].ghostEnd, then.phaseEnds[3]);
         QVERIFY(bars()[3].end > bars()[3].ghostEnd);
+        main.resize(1200, 850);
+        keepScreen(main, "schedule_ghost");
 
         // The schedule's button opens the baselines window on its project.
         child<QPushButton>(*schedule, "cmd_baselines")->click();

@@ -125,6 +125,8 @@ void frm_baselines::buildUi() {
                                   QStringLiteral("Difference"), QStringLiteral("Percent")});
     lvw_compare->setToolTip(QStringLiteral("B against A: differences are B − A; the slip counts working days"));
     fitColumns(lvw_compare, {3200, 1700, 1700, 2000, 1200});
+    // The figures stay next to their captions; the room to the right stays empty.
+    lvw_compare->header()->setStretchLastSection(false);
     for (int c = 1; c < 5; ++c)
         lvw_compare->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
 
