@@ -1,9 +1,9 @@
 #include "app/mdi_timesheet.h"
+#include "estimation/ssustore.h"
 #include "history/baseline.h"
 #include "history/baselinereport.h"
 #include "history/baselinestore.h"
 #include "history/frm_baselines.h"
-#include "estimation/ssustore.h"
 #include "schedule/frm_schedule.h"
 #include "schedule/gantt.h"
 #include "schedule/ganttchart.h"
@@ -135,7 +135,8 @@ private slots:
 
         // Every later save of the estimate, the costing and the schedule leaves the baseline as it was.
         changePayroll(f);
-        const SsuSheet sheet = loadSheet(SsuStore::loadSummary(f.db(), "Payroll"), SsuStore::sizeElements(f.db(), "Payroll"));
+        const SsuSheet sheet =
+            loadSheet(SsuStore::loadSummary(f.db(), "Payroll"), SsuStore::sizeElements(f.db(), "Payroll"));
         SsuStore::saveProject(f.db(), "Payroll", sheet, SsuStore::figuresOf(sheet));
         QCOMPARE(BaselineStore::save(f.ctx, f.db(), payroll(f), "scope change"), QString());
         QCOMPARE(*BaselineStore::load(f.db(), "P1", "bid"), frozen);
@@ -148,11 +149,16 @@ private slots:
     void labelsAreChecked_data() {
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("used") << "bid" << "The project already has a baseline labelled \"bid\"";
-        QTest::newRow("blank") << "  " << "Give the baseline a label";
-        QTest::newRow("live estimate") << "current" << "\"Current\" stands for the estimate as it is now; choose another label";
+        QTest::newRow("used") << "bid"
+                              << "The project already has a baseline labelled \"bid\"";
+        QTest::newRow("blank") << "  "
+                               << "Give the baseline a label";
+        QTest::newRow("live estimate")
+            << "current"
+            << "\"Current\" stands for the estimate as it is now; choose another label";
         QTest::newRow("too long") << QString(101, 'x') << "A baseline label has at most 100 characters";
-        QTest::newRow("another case is another label") << "Bid" << "";
+        QTest::newRow("another case is another label") << "Bid"
+                                                       << "";
     }
     void labelsAreChecked() {
         QFETCH(QString, label);
@@ -175,7 +181,8 @@ private slots:
         changePayroll(f);
         QCOMPARE(cli(f, {"baseline", "Payroll", "save", "kick-off"}).code, 0);
 
-        const QJsonArray list = QJsonDocument::fromJson(cli(f, {"baseline", "Payroll", "list", "--json"}).out).array();
+        const QJsonArray list =
+            QJsonDocument::fromJson(cli(f, {"baseline", "Payroll", "list", "--json"}).out).array();
         QCOMPARE(list.size(), 2);
         const QJsonObject bid = list[0].toObject();
         QCOMPARE(bid.keys(), QStringList({"cost", "effort_pd", "finish", "label", "saved_at", "size"}));
@@ -213,9 +220,11 @@ private slots:
         QVERIFY(finishA.isValid() && finishB > finishA);
         QCOMPARE(finish["slip_working_days"].toInt(), 6);
         // The other way round the slip turns negative, and the stored kick-off matches the live state.
-        const QJsonObject back = jsonObject(cli(f, {"baseline", "Payroll", "compare", "current", "bid", "--json"}));
+        const QJsonObject back =
+            jsonObject(cli(f, {"baseline", "Payroll", "compare", "current", "bid", "--json"}));
         QCOMPARE(back["finish"].toObject()["slip_working_days"].toInt(), -6);
-        const QJsonObject same = jsonObject(cli(f, {"baseline", "Payroll", "compare", "kick-off", "current", "--json"}));
+        const QJsonObject same =
+            jsonObject(cli(f, {"baseline", "Payroll", "compare", "kick-off", "current", "--json"}));
         QCOMPARE(same["cost"].toObject()["diff"].toDouble(), 0.0);
         QCOMPARE(same["finish"].toObject()["slip_working_days"].toInt(), 0);
 
@@ -225,7 +234,8 @@ private slots:
         QCOMPARE(cli(f, {"baseline", "Payroll", "rename", "bid"}).code, 2);
         QCOMPARE(cli(f, {"baseline", "Payroll", "compare", "bid"}).code, 2);
         QCOMPARE(cli(f, {"baseline", "Payroll", "delete", "bid"}).code, 0);
-        const QJsonArray left = QJsonDocument::fromJson(cli(f, {"baseline", "Payroll", "list", "--json"}).out).array();
+        const QJsonArray left =
+            QJsonDocument::fromJson(cli(f, {"baseline", "Payroll", "list", "--json"}).out).array();
         QCOMPARE(left.size(), 1);
         QCOMPARE(left[0].toObject()["label"].toString(), QStringLiteral("kick-off"));
     }
@@ -236,7 +246,8 @@ private slots:
         QCOMPARE(BaselineStore::save(f.ctx, f.db(), payroll(f), "bid"), QString());
         changePayroll(f);
         QVERIFY(QFile::copy(QUORVA_REPORT_TEMPLATES "/rpt_baseline.html", f.ctx.path("rpt_baseline.html")));
-        const std::optional<Report> r = BaselineReport::make(f.ctx, f.db(), payroll(f), "bid", "current", "Acme");
+        const std::optional<Report> r =
+            BaselineReport::make(f.ctx, f.db(), payroll(f), "bid", "current", "Acme");
         QVERIFY(r);
         QCOMPARE(r->title, QStringLiteral("Baseline Comparison"));
         const QString text = ReportEngine::plainText(*r);
@@ -256,12 +267,14 @@ private slots:
     void copyLeavesTheNewProjectWithoutBaselines() {
         Fixture f;
         arrangePayroll(f);
-        f.exec("insert into project (frq_vn_project_id, frq_vn_project_name, frq_et_est_tech) values (?, ?, ?)",
-               {"P2", "Ledger", "SSU"});
+        f.exec(
+            "insert into project (frq_vn_project_id, frq_vn_project_name, frq_et_est_tech) values (?, ?, ?)",
+            {"P2", "Ledger", "SSU"});
         QCOMPARE(cli(f, {"baseline", "Payroll", "save", "bid"}).code, 0);
         QCOMPARE(cli(f, {"copy", "--from", "Payroll", "--to", "Ledger"}).code, 0);
         QCOMPARE(f.scalar("select count(*) from quorva_baselines where project_id = 'P2'").toInt(), 0);
-        QCOMPARE(QJsonDocument::fromJson(cli(f, {"baseline", "Ledger", "list", "--json"}).out).array().size(), 0);
+        QCOMPARE(QJsonDocument::fromJson(cli(f, {"baseline", "Ledger", "list", "--json"}).out).array().size(),
+                 0);
         QCOMPARE(f.count("quorva_baselines"), 1);
         QCOMPARE(BaselineStore::removeAllOf(f.db(), "P1"), 1);
     }
@@ -292,9 +305,11 @@ private slots:
         QVERIFY(pixel(img, xOf(monday.addDays(2)), ghostRow) != ghost);
         QVERIFY(pixel(img, xOf(monday.addDays(12)), ghostRow) != ghost);
         // The current bar stays above the ghost band, and the row without a ghost has none.
-        QCOMPARE(pixel(img, xOf(monday.addDays(2)), GanttPainter::kHeaderHeight + 6).rgb(), QColor(52, 110, 160).rgb());
+        QCOMPARE(pixel(img, xOf(monday.addDays(2)), GanttPainter::kHeaderHeight + 6).rgb(),
+                 QColor(52, 110, 160).rgb());
         QVERIFY(pixel(img, xOf(monday.addDays(8)), GanttPainter::kHeaderHeight + 6) != QColor(52, 110, 160));
-        const int plainRow = GanttPainter::kHeaderHeight + GanttPainter::kRowHeight + GanttPainter::kGhostTop + 1;
+        const int plainRow =
+            GanttPainter::kHeaderHeight + GanttPainter::kRowHeight + GanttPainter::kGhostTop + 1;
         for (int d = 0; d <= 11; ++d)
             QVERIFY(pixel(img, xOf(monday.addDays(d)), plainRow) != ghost);
         // The axis reaches the ghost's last day.
@@ -318,7 +333,8 @@ private slots:
         QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("bid"));
         f.prompter.clear();
         child<QPushButton>(w, "cmd_set_baseline")->click();
-        QCOMPARE(f.prompter.lastText(), QStringLiteral("The project already has a baseline labelled \"bid\""));
+        QCOMPARE(f.prompter.lastText(),
+                 QStringLiteral("The project already has a baseline labelled \"bid\""));
         QCOMPARE(list->topLevelItemCount(), 1);
 
         changePayroll(f);

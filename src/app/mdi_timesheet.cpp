@@ -9,8 +9,8 @@
 #include "estimation/frm_ssu.h"
 #include "frm_about.h"
 #include "frmsplash.h"
-#include "history/frm_baselines.h"
 #include "helpwindow.h"
+#include "history/frm_baselines.h"
 #include "reports/frm_est_reps.h"
 #include "reports/frm_estimation_reps.h"
 #include "schedule/frm_schedule.h"
@@ -252,13 +252,13 @@ void MDI_TimeSheet::registerChildren() {
     children_[QStringLiteral("frm_est_reps")] = {[this] { return new frm_est_reps(ctx_, reportCaller_); },
                                                  true};
     children_[QStringLiteral("holidays")] = {[this] { return new holidays(ctx_); }, true};
-    children_[QStringLiteral("Schedule")] = {
-        [this] {
-            auto* schedule = new Schedule(ctx_);
-            connect(schedule, &Schedule::baselinesRequested, this, &MDI_TimeSheet::showBaselines);
-            return schedule;
-        },
-        true};
+    children_[QStringLiteral("Schedule")] = {[this] {
+                                                 auto* schedule = new Schedule(ctx_);
+                                                 connect(schedule, &Schedule::baselinesRequested, this,
+                                                         &MDI_TimeSheet::showBaselines);
+                                                 return schedule;
+                                             },
+                                             true};
     children_[QStringLiteral("frm_baselines")] = {
         [this] {
             auto* baselines = new frm_baselines(ctx_);

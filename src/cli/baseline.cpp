@@ -48,18 +48,20 @@ void printComparison(QTextStream& out, const BaselineComparison& c) {
 int baselineCommand(Invocation& inv) {
     const bool json = takeFlag(inv.args, QStringLiteral("--json"));
     if (inv.args.size() < 2)
-        return usageError(inv, QStringLiteral("baseline: give a project name and save, list, delete or compare"));
+        return usageError(inv,
+                          QStringLiteral("baseline: give a project name and save, list, delete or compare"));
     const QString name = inv.args.at(0);
     const QString action = inv.args.at(1);
     const QStringList rest = inv.args.mid(2);
-    const qsizetype wanted = action == QLatin1String("list")      ? 0
-                             : action == QLatin1String("compare") ? 2
+    const qsizetype wanted = action == QLatin1String("list")                                        ? 0
+                             : action == QLatin1String("compare")                                   ? 2
                              : action == QLatin1String("save") || action == QLatin1String("delete") ? 1
                                                                                                     : -1;
     if (wanted < 0)
         return usageError(inv, QStringLiteral("baseline: unknown action %1").arg(action));
     if (rest.size() != wanted)
-        return usageError(inv, QStringLiteral("baseline %1: expected %2 argument(s) after it").arg(action).arg(wanted));
+        return usageError(
+            inv, QStringLiteral("baseline %1: expected %2 argument(s) after it").arg(action).arg(wanted));
 
     Timeconnectionclass connection(inv.ctx);
     if (!connection.openIfClosed())
@@ -107,8 +109,8 @@ int baselineCommand(Invocation& inv) {
             const std::optional<BaselineComparison> c =
                 BaselineStore::compare(inv.ctx, db, *project, rest.at(0), rest.at(1), &unknown);
             if (!c) {
-                inv.err << "quorva-cli baseline: project \"" << name << "\" has no baseline labelled \"" << unknown
-                        << "\"" << Qt::endl;
+                inv.err << "quorva-cli baseline: project \"" << name << "\" has no baseline labelled \""
+                        << unknown << "\"" << Qt::endl;
                 return 1;
             }
             if (json)

@@ -113,11 +113,12 @@ std::variant<Report, int> baselineReport(Invocation& inv) {
         return 1;
     }
     QString unknown;
-    std::optional<Report> report = BaselineReport::make(inv.ctx, main.cn(), *project, inv.args.at(1), inv.args.at(2),
-                                                        EstimationReports::companyName(main.cn()), &unknown);
+    std::optional<Report> report =
+        BaselineReport::make(inv.ctx, main.cn(), *project, inv.args.at(1), inv.args.at(2),
+                             EstimationReports::companyName(main.cn()), &unknown);
     if (!report) {
-        inv.err << "quorva-cli report baseline: project \"" << name << "\" has no baseline labelled \"" << unknown
-                << "\"" << Qt::endl;
+        inv.err << "quorva-cli report baseline: project \"" << name << "\" has no baseline labelled \""
+                << unknown << "\"" << Qt::endl;
         return 1;
     }
     return *report;

@@ -119,7 +119,8 @@ QWidget* frm_cost_estimation::buildCostingFrame() {
     connect(cmd_prntcost, &QPushButton::clicked, this, &frm_cost_estimation::printCostReport);
     cmd_baselines = new QPushButton(QStringLiteral("&Baselines…"));
     cmd_baselines->setObjectName(QStringLiteral("cmd_baselines"));
-    cmd_baselines->setToolTip(QStringLiteral("Freeze this costing with its estimate under a label, or compare versions"));
+    cmd_baselines->setToolTip(
+        QStringLiteral("Freeze this costing with its estimate under a label, or compare versions"));
     connect(cmd_baselines, &QPushButton::clicked, this,
             [this] { emit baselinesRequested(cmb_proj_name->currentText()); });
 

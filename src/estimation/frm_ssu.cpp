@@ -279,7 +279,8 @@ QWidget* frm_ssu::buildSummaryFrame() {
     connect(cmd_rep, &QPushButton::clicked, this, &frm_ssu::printReport);
     cmd_baselines = new QPushButton(QStringLiteral("&Baselines…"));
     cmd_baselines->setObjectName(QStringLiteral("cmd_baselines"));
-    cmd_baselines->setToolTip(QStringLiteral("Freeze this estimate under a label, or compare it with one frozen earlier"));
+    cmd_baselines->setToolTip(
+        QStringLiteral("Freeze this estimate under a label, or compare it with one frozen earlier"));
     connect(cmd_baselines, &QPushButton::clicked, this, [this] { emit baselinesRequested(project_); });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -16,12 +16,12 @@ namespace quorva {
 // costing, the schedule inputs with the computed phase and activity dates. It is kept as one JSON
 // document; the figures below are what lists and comparisons read back out of it.
 struct BaselineFigures {
-    QString label;      // "Current" for the live estimate
-    QDateTime savedAt;  // invalid for the live estimate
+    QString label;     // "Current" for the live estimate
+    QDateTime savedAt; // invalid for the live estimate
     double size = 0;
     double effortPd = 0;
     double cost = 0;
-    QDate finish;       // invalid when the schedule has no dates
+    QDate finish; // invalid when the schedule has no dates
     std::array<double, kPhaseCount> phaseEfforts{};
     std::array<QDate, kPhaseCount> phaseStarts{};
     std::array<QDate, kPhaseCount> phaseEnds{};

@@ -34,8 +34,8 @@ QVariantMap figureRow(const QString& what, const FigureDiff& d) {
 QString sideCaption(const BaselineFigures& f) {
     if (!f.savedAt.isValid())
         return f.label;
-    return QStringLiteral("%1 (%2)").arg(f.label, QLocale::system().toString(f.savedAt.toLocalTime(),
-                                                                               QLocale::ShortFormat));
+    return QStringLiteral("%1 (%2)").arg(
+        f.label, QLocale::system().toString(f.savedAt.toLocalTime(), QLocale::ShortFormat));
 }
 
 } // namespace
@@ -56,7 +56,8 @@ std::vector<GanttBar> phaseBars(const BaselineFigures& now, const BaselineFigure
 std::optional<Report> make(const AppContext& ctx, const QSqlDatabase& db, const ProjectHeader& project,
                            const QString& a, const QString& b, const QString& company, QString* unknown) {
     const std::optional<BaselineFigures> sideA = BaselineStore::side(ctx, db, project, a);
-    const std::optional<BaselineFigures> sideB = sideA ? BaselineStore::side(ctx, db, project, b) : std::nullopt;
+    const std::optional<BaselineFigures> sideB =
+        sideA ? BaselineStore::side(ctx, db, project, b) : std::nullopt;
     if (!sideA || !sideB) {
         if (unknown)
             *unknown = sideA ? b : a;
@@ -71,19 +72,18 @@ std::optional<Report> make(const AppContext& ctx, const QSqlDatabase& db, const 
     for (int i = 0; i < kPhaseCount; ++i)
         phases.append(figureRow(QString::fromLatin1(phaseDefs()[i].name), c.phases[i]));
     const QImage chart = GanttPainter(phaseBars(*sideB, &*sideA), holidays).image();
-    const QVariantMap data{
-        {"projectId", project.id},
-        {"projectName", project.name},
-        {"a", sideCaption(*sideA)},
-        {"b", sideCaption(*sideB)},
-        {"figures", figures},
-        {"finishA", shortDate(c.finishA)},
-        {"finishB", shortDate(c.finishB)},
-        {"slip", c.slipWorkingDays ? signedText(double(*c.slipWorkingDays)) : QString()},
-        {"phases", phases},
-        {"gantt", !chart.isNull()}};
-    Report report = ReportEngine::render(ctx, QStringLiteral("rpt_baseline"), QStringLiteral("Baseline Comparison"),
-                                         company, data);
+    const QVariantMap data{{"projectId", project.id},
+                           {"projectName", project.name},
+                           {"a", sideCaption(*sideA)},
+                           {"b", sideCaption(*sideB)},
+                           {"figures", figures},
+                           {"finishA", shortDate(c.finishA)},
+                           {"finishB", shortDate(c.finishB)},
+                           {"slip", c.slipWorkingDays ? signedText(double(*c.slipWorkingDays)) : QString()},
+                           {"phases", phases},
+                           {"gantt", !chart.isNull()}};
+    Report report = ReportEngine::render(ctx, QStringLiteral("rpt_baseline"),
+                                         QStringLiteral("Baseline Comparison"), company, data);
     if (!chart.isNull())
         report.images.insert(QStringLiteral("gantt"), chart);
     return report;

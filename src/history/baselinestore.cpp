@@ -36,7 +36,8 @@ QJsonValue numberOrNull(const QString& text) {
 // The SSU sheet as the SSU window shows it on opening, with its elements.
 QJsonObject ssuPart(const QSqlDatabase& db, const QString& name, SsuSheet* sheetOut) {
     std::pair<double, double> weights;
-    const SsuSheet sheet = loadSheet(SsuStore::loadSummary(db, name), SsuStore::sizeElements(db, name), &weights);
+    const SsuSheet sheet =
+        loadSheet(SsuStore::loadSummary(db, name), SsuStore::sizeElements(db, name), &weights);
     *sheetOut = sheet;
     QJsonArray phases;
     for (int i = 0; i < 4; ++i)
@@ -133,13 +134,22 @@ QJsonObject schedulePart(const AppContext& ctx, const QSqlDatabase& db, const QS
     } catch (const std::invalid_argument&) {
         // An activity table that is not the 54 rows it should be: the phases still stand on their own.
     }
-    return {{QStringLiteral("start"), dateJson(start)},
-            {QStringLiteral("analysts"), analysts},
-            {QStringLiteral("programmers"), programmers},
-            {QStringLiteral("total"), phases.total},
-            {QStringLiteral("finish"), dateJson(finish)},
-            {QStringLiteral("phases"), phaseRows},
+    return {{QStringLiteral("start"), dateJson(start)},   {QStringLiteral("analysts"), analysts},
+            {QStringLiteral("programmers"), programmers}, {QStringLiteral("total"), phases.total},
+            {QStringLiteral("finish"), dateJson(finish)}, {QStringLiteral("phases"), phaseRows},
             {QStringLiteral("activities"), activityRows}};
+}
+
+bool hasTable(const QSqlDatabase& db) {
+    for (const QString& t : db.tables())
+        if (t.compare(kTable, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+qint64 rowCount(const QSqlDatabase& db) {
+    QSqlQuery q = runQuery(db, QStringLiteral("select count(*) from quorva_baselines"));
+    return q.next() ? q.value(0).toLongLong() : 0;
 }
 
 QJsonObject parse(const QVariant& text) {
@@ -147,8 +157,9 @@ QJsonObject parse(const QVariant& text) {
 }
 
 bool exists(const QSqlDatabase& db, const QString& projectId, const QString& label) {
-    QSqlQuery q = runQuery(db, QStringLiteral("select count(*) from quorva_baselines where project_id = ? and label = ?"),
-                           {projectId, label});
+    QSqlQuery q = runQuery(
+        db, QStringLiteral("select count(*) from quorva_baselines where project_id = ? and label = ?"),
+        {projectId, label});
     return q.next() && q.value(0).toInt() > 0;
 }
 
@@ -156,9 +167,8 @@ bool exists(const QSqlDatabase& db, const QString& projectId, const QString& lab
 
 void ensureTable(const QSqlDatabase& db) {
     // Asked first, so a database whose owner alone may create tables is only read by everyone else.
-    for (const QString& t : db.tables())
-        if (t.compare(kTable, Qt::CaseInsensitive) == 0)
-            return;
+    if (hasTable(db))
+        return;
     runQuery(db, QStringLiteral("create table if not exists quorva_baselines ("
                                 "project_id varchar(50) not null, "
                                 "label varchar(100) not null, "
@@ -169,12 +179,12 @@ void ensureTable(const QSqlDatabase& db) {
 }
 
 QJsonObject captureCurrent(const AppContext& ctx, const QSqlDatabase& db, const ProjectHeader& project) {
-    QJsonObject doc{{QStringLiteral("format"), 1},
-                    {QStringLiteral("label"), currentLabel()},
-                    {QStringLiteral("project"),
-                     QJsonObject{{QStringLiteral("id"), project.id},
-                                 {QStringLiteral("name"), project.name},
-                                 {QStringLiteral("technique"), project.technique}}}};
+    QJsonObject doc{
+        {QStringLiteral("format"), 1},
+        {QStringLiteral("label"), currentLabel()},
+        {QStringLiteral("project"), QJsonObject{{QStringLiteral("id"), project.id},
+                                                {QStringLiteral("name"), project.name},
+                                                {QStringLiteral("technique"), project.technique}}}};
     double size = 0;
     double effortPd = 0;
     if (project.technique == QLatin1String("SSU")) {
@@ -184,8 +194,9 @@ QJsonObject captureCurrent(const AppContext& ctx, const QSqlDatabase& db, const 
         effortPd = toPersonDays(leadingNumber(sheet.total), sheet.timeUnit, hoursPerDay(ctx));
     } else {
         // The other tools keep their size in the project row and their effort in person days.
-        QSqlQuery q = runQuery(db, QStringLiteral("select frq_vn_est_size from project where frq_vn_project_id = ?"),
-                               {project.id});
+        QSqlQuery q =
+            runQuery(db, QStringLiteral("select frq_vn_est_size from project where frq_vn_project_id = ?"),
+                     {project.id});
         size = q.next() ? numberOf(q.value(0)) : 0;
         effortPd = numberOf(project.estimate);
     }
@@ -203,14 +214,16 @@ QString checkLabel(const QSqlDatabase& db, const QString& projectId, const QStri
     if (label.size() > kMaxLabelLength)
         return QStringLiteral("A baseline label has at most %1 characters").arg(kMaxLabelLength);
     if (isCurrentSide(label.trimmed()))
-        return QStringLiteral("\"%1\" stands for the estimate as it is now; choose another label").arg(currentLabel());
+        return QStringLiteral("\"%1\" stands for the estimate as it is now; choose another label")
+            .arg(currentLabel());
     ensureTable(db);
     if (exists(db, projectId, label))
         return QStringLiteral("The project already has a baseline labelled \"%1\"").arg(label);
     return {};
 }
 
-QString save(const AppContext& ctx, const QSqlDatabase& db, const ProjectHeader& project, const QString& label) {
+QString save(const AppContext& ctx, const QSqlDatabase& db, const ProjectHeader& project,
+             const QString& label) {
     ensureTable(db);
     return retried([&]() -> QString {
         Transaction tx(db);
@@ -220,8 +233,8 @@ QString save(const AppContext& ctx, const QSqlDatabase& db, const ProjectHeader&
         const QString savedAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
         doc.insert(QStringLiteral("label"), label);
         doc.insert(QStringLiteral("saved_at"), savedAt);
-        QSqlQuery q = runQuery(db, QStringLiteral("select max(seq) from quorva_baselines where project_id = ?"),
-                               {project.id});
+        QSqlQuery q = runQuery(
+            db, QStringLiteral("select max(seq) from quorva_baselines where project_id = ?"), {project.id});
         const int seq = q.next() ? q.value(0).toInt() + 1 : 1;
         runQuery(db,
                  QStringLiteral("insert into quorva_baselines (project_id, label, seq, saved_at, document) "
@@ -236,7 +249,8 @@ QString save(const AppContext& ctx, const QSqlDatabase& db, const ProjectHeader&
 QList<QJsonObject> list(const QSqlDatabase& db, const QString& projectId) {
     ensureTable(db);
     QSqlQuery q = runQuery(
-        db, QStringLiteral("select document from quorva_baselines where project_id = ? order by seq, saved_at"),
+        db,
+        QStringLiteral("select document from quorva_baselines where project_id = ? order by seq, saved_at"),
         {projectId});
     QList<QJsonObject> docs;
     while (q.next())
@@ -246,8 +260,9 @@ QList<QJsonObject> list(const QSqlDatabase& db, const QString& projectId) {
 
 std::optional<QJsonObject> load(const QSqlDatabase& db, const QString& projectId, const QString& label) {
     ensureTable(db);
-    QSqlQuery q = runQuery(db, QStringLiteral("select document from quorva_baselines where project_id = ? and label = ?"),
-                           {projectId, label});
+    QSqlQuery q = runQuery(
+        db, QStringLiteral("select document from quorva_baselines where project_id = ? and label = ?"),
+        {projectId, label});
     if (!q.next())
         return std::nullopt;
     return parse(q.value(0));
@@ -257,8 +272,9 @@ bool remove(const QSqlDatabase& db, const QString& projectId, const QString& lab
     ensureTable(db);
     return retried([&]() -> bool {
         Transaction tx(db);
-        QSqlQuery q = runQuery(db, QStringLiteral("delete from quorva_baselines where project_id = ? and label = ?"),
-                               {projectId, label});
+        QSqlQuery q =
+            runQuery(db, QStringLiteral("delete from quorva_baselines where project_id = ? and label = ?"),
+                     {projectId, label});
         const bool removed = q.numRowsAffected() > 0;
         tx.commit();
         return removed;
@@ -267,12 +283,35 @@ bool remove(const QSqlDatabase& db, const QString& projectId, const QString& lab
 
 int removeAllOf(const QSqlDatabase& db, const QString& projectId) {
     ensureTable(db);
-    QSqlQuery q = runQuery(db, QStringLiteral("delete from quorva_baselines where project_id = ?"), {projectId});
+    QSqlQuery q =
+        runQuery(db, QStringLiteral("delete from quorva_baselines where project_id = ?"), {projectId});
     return q.numRowsAffected();
 }
 
-std::optional<BaselineFigures> side(const AppContext& ctx, const QSqlDatabase& db, const ProjectHeader& project,
-                                    const QString& labelOrCurrent) {
+qint64 copyAll(const QSqlDatabase& source, const QSqlDatabase& target) {
+    ensureTable(target);
+    if (const qint64 there = rowCount(target); there > 0)
+        throw DbError(QStringLiteral("quorva_baselines has %1 rows; nothing was copied").arg(there));
+    // A file from before baselines has none to copy, and is only read.
+    if (!hasTable(source))
+        return 0;
+    QSqlQuery rows = runQuery(
+        source, QStringLiteral("select project_id, label, seq, saved_at, document from quorva_baselines "
+                               "order by project_id, seq"));
+    while (rows.next())
+        runQuery(target,
+                 QStringLiteral("insert into quorva_baselines (project_id, label, seq, saved_at, document) "
+                                "values (?, ?, ?, ?, ?)"),
+                 {rows.value(0), rows.value(1), rows.value(2), rows.value(3), rows.value(4)});
+    const qint64 was = rowCount(source);
+    const qint64 now = rowCount(target);
+    if (was != now)
+        throw DbError(QStringLiteral("quorva_baselines: %1 rows read but %2 written").arg(was).arg(now));
+    return now;
+}
+
+std::optional<BaselineFigures> side(const AppContext& ctx, const QSqlDatabase& db,
+                                    const ProjectHeader& project, const QString& labelOrCurrent) {
     if (isCurrentSide(labelOrCurrent))
         return figuresOf(captureCurrent(ctx, db, project));
     const std::optional<QJsonObject> doc = load(db, project.id, labelOrCurrent);

@@ -32,7 +32,8 @@ QString checkLabel(const QSqlDatabase& db, const QString& projectId, const QStri
 
 // Freezes the live estimate under `label`, all or nothing. Returns the refusal (checkLabel's message)
 // and writes nothing when the label cannot be used; empty on success.
-QString save(const AppContext& ctx, const QSqlDatabase& db, const ProjectHeader& project, const QString& label);
+QString save(const AppContext& ctx, const QSqlDatabase& db, const ProjectHeader& project,
+             const QString& label);
 
 // The project's baselines, oldest first.
 QList<QJsonObject> list(const QSqlDatabase& db, const QString& projectId);
@@ -43,10 +44,15 @@ bool remove(const QSqlDatabase& db, const QString& projectId, const QString& lab
 // returns how many went.
 int removeAllOf(const QSqlDatabase& db, const QString& projectId);
 
+// Copies every baseline of `source` into `target` (moving to a team server), inside the caller's
+// transaction; the table is made in `target` when missing and must be empty there. Returns the rows
+// copied; throws DbError when the target holds baselines or the counts differ.
+qint64 copyAll(const QSqlDatabase& source, const QSqlDatabase& target);
+
 // One side of a comparison: a stored label, or the live estimate for "current" (any case).
 // Nothing when the project has no baseline of that label.
-std::optional<BaselineFigures> side(const AppContext& ctx, const QSqlDatabase& db, const ProjectHeader& project,
-                                    const QString& labelOrCurrent);
+std::optional<BaselineFigures> side(const AppContext& ctx, const QSqlDatabase& db,
+                                    const ProjectHeader& project, const QString& labelOrCurrent);
 
 // Compares two sides, counting the slip on the holiday calendar as it stands. Nothing when a side is
 // unknown; `unknown` then names it.

@@ -48,8 +48,8 @@ void inform(AppContext& ctx, const QString& text) {
 std::optional<QString> labelDialog(QWidget* parent) {
     bool ok = false;
     const QString label = QInputDialog::getText(parent, QStringLiteral("Set Baseline"),
-                                                QStringLiteral("&Label of the new baseline:"), QLineEdit::Normal,
-                                                QString(), &ok);
+                                                QStringLiteral("&Label of the new baseline:"),
+                                                QLineEdit::Normal, QString(), &ok);
     if (!ok)
         return std::nullopt;
     return label;
@@ -87,13 +87,14 @@ void frm_baselines::buildUi() {
     connect(lvw_baselines, &QTreeWidget::itemSelectionChanged, this,
             [this] { cmd_delete_baseline->setEnabled(lvw_baselines->currentItem() != nullptr); });
 
-    cmd_set_baseline = new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton),
-                                       QStringLiteral("Set &Baseline…"));
+    cmd_set_baseline =
+        new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Set &Baseline…"));
     cmd_set_baseline->setObjectName(QStringLiteral("cmd_set_baseline"));
-    cmd_set_baseline->setToolTip(
-        QStringLiteral("Freeze the project's size, efforts, costing and schedule as they are now, under a label"));
+    cmd_set_baseline->setToolTip(QStringLiteral(
+        "Freeze the project's size, efforts, costing and schedule as they are now, under a label"));
     connect(cmd_set_baseline, &QPushButton::clicked, this, &frm_baselines::setBaseline);
-    cmd_delete_baseline = new QPushButton(style()->standardIcon(QStyle::SP_TrashIcon), QStringLiteral("&Delete"));
+    cmd_delete_baseline =
+        new QPushButton(style()->standardIcon(QStyle::SP_TrashIcon), QStringLiteral("&Delete"));
     cmd_delete_baseline->setObjectName(QStringLiteral("cmd_delete_baseline"));
     cmd_delete_baseline->setToolTip(QStringLiteral("Delete the chosen baseline"));
     cmd_delete_baseline->setEnabled(false);
@@ -123,7 +124,8 @@ void frm_baselines::buildUi() {
     lvw_compare->setRootIsDecorated(false);
     lvw_compare->setHeaderLabels({QString(), QStringLiteral("A"), QStringLiteral("B"),
                                   QStringLiteral("Difference"), QStringLiteral("Percent")});
-    lvw_compare->setToolTip(QStringLiteral("B against A: differences are B − A; the slip counts working days"));
+    lvw_compare->setToolTip(
+        QStringLiteral("B against A: differences are B − A; the slip counts working days"));
     fitColumns(lvw_compare, {3200, 1700, 1700, 2000, 1200});
     // The figures stay next to their captions; the room to the right stays empty.
     lvw_compare->header()->setStretchLastSection(false);
@@ -217,9 +219,10 @@ void frm_baselines::fillBaselines(const QString& select) {
         for (const QJsonObject& doc : BaselineStore::list(connection_.cn(), projectId_)) {
             const BaselineFigures f = figuresOf(doc);
             const QDateTime taken = f.savedAt.toLocalTime();
-            QTreeWidgetItem* item = addListRow(
-                lvw_baselines, {f.label, QLocale::system().toString(taken, QLocale::ShortFormat),
-                                generalText(f.size), generalText(f.effortPd), generalText(f.cost), shortDate(f.finish)});
+            QTreeWidgetItem* item =
+                addListRow(lvw_baselines, {f.label, QLocale::system().toString(taken, QLocale::ShortFormat),
+                                           generalText(f.size), generalText(f.effortPd), generalText(f.cost),
+                                           shortDate(f.finish)});
             item->setData(1, Qt::UserRole, taken);
             item->setData(5, Qt::UserRole, f.finish);
             if (f.label == select)
@@ -338,7 +341,8 @@ void frm_baselines::showComparison(const BaselineComparison& c) {
     figure(QStringLiteral("Effort (PD)"), c.effortPd, true);
     figure(QStringLiteral("Cost"), c.cost, true);
     add(QStringLiteral("Finish"), shortDate(c.finishA), shortDate(c.finishB),
-        c.slipWorkingDays ? signedText(double(*c.slipWorkingDays)) + QStringLiteral(" working days") : QString(),
+        c.slipWorkingDays ? signedText(double(*c.slipWorkingDays)) + QStringLiteral(" working days")
+                          : QString(),
         QString(), true);
     for (int i = 0; i < kPhaseCount; ++i)
         figure(QString::fromLatin1(phaseDefs()[i].name) + QStringLiteral(" (PD)"), c.phases[i], false);
@@ -352,8 +356,9 @@ void frm_baselines::printComparison() {
         const std::optional<ProjectHeader> project = ProjectStore::findById(connection_.cn(), projectId_);
         if (!project)
             return;
-        report = BaselineReport::make(ctx_, connection_.cn(), *project, cmb_side_a->currentText(),
-                                      cmb_side_b->currentText(), EstimationReports::companyName(connection_.cn()));
+        report =
+            BaselineReport::make(ctx_, connection_.cn(), *project, cmb_side_a->currentText(),
+                                 cmb_side_b->currentText(), EstimationReports::companyName(connection_.cn()));
     } catch (const ReportError& e) {
         ctx_.prompter->inform(e.text(), programTitle(), Prompter::Icon::Critical);
         return;

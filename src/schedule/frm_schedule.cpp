@@ -12,7 +12,6 @@
 #include "ui_common/widgets.h"
 
 #include <QCloseEvent>
-#include <QJsonObject>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileDialog>
@@ -21,6 +20,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -132,8 +132,9 @@ QWidget* Schedule::buildHighLevelTab() {
     cmb_ghost_baseline->setObjectName(QStringLiteral("cmb_ghost_baseline"));
     cmb_ghost_baseline->setToolTip(
         QStringLiteral("A baseline whose phases the chart shows as thin grey bars under the current ones"));
-    connect(cmb_ghost_baseline, &QComboBox::activated, this,
-            [this](int index) { showBaseline(index <= 0 ? QString() : cmb_ghost_baseline->itemText(index)); });
+    connect(cmb_ghost_baseline, &QComboBox::activated, this, [this](int index) {
+        showBaseline(index <= 0 ? QString() : cmb_ghost_baseline->itemText(index));
+    });
     pg->addWidget(makeLabel(QStringLiteral("Show base&line"), "lblGhostBaseline", cmb_ghost_baseline), 2, 0);
     pg->addWidget(cmb_ghost_baseline, 2, 1);
 
@@ -203,7 +204,8 @@ QWidget* Schedule::buildHighLevelTab() {
     connect(cmd_prn_sch, &QPushButton::clicked, this, &Schedule::printSchedule);
     cmd_baselines = new QPushButton(QStringLiteral("&Baselines…"));
     cmd_baselines->setObjectName(QStringLiteral("cmd_baselines"));
-    cmd_baselines->setToolTip(QStringLiteral("Freeze this schedule with its estimate under a label, or compare versions"));
+    cmd_baselines->setToolTip(
+        QStringLiteral("Freeze this schedule with its estimate under a label, or compare versions"));
     connect(cmd_baselines, &QPushButton::clicked, this, [this] {
         emit baselinesRequested(session_ && session_->hasProject() ? session_->projectName() : QString());
     });

@@ -104,8 +104,8 @@ void GanttPainter::paint(QPainter& p, const QRect& area) const {
         // With a ghost the bar moves up to leave the bottom band to it.
         const bool ghost = b.hasGhost();
         if (ghost && b.ghostEnd >= b.ghostStart)
-            p.fillRect(QRect(xOf(b.ghostStart), y + kGhostTop, int(b.ghostStart.daysTo(b.ghostEnd) + 1) * dayWidth_,
-                             kGhostHeight),
+            p.fillRect(QRect(xOf(b.ghostStart), y + kGhostTop,
+                             int(b.ghostStart.daysTo(b.ghostEnd) + 1) * dayWidth_, kGhostHeight),
                        ghostColor());
         else if (ghost)
             p.fillRect(QRect(xOf(b.ghostStart) - 1, y + kGhostTop, 3, kGhostHeight), ghostColor());

@@ -2,8 +2,8 @@
 
 #include "calendar.h"
 
-#include <QDate>
 #include <QColor>
+#include <QDate>
 #include <QImage>
 #include <QString>
 #include <vector>
