@@ -72,6 +72,9 @@ std::optional<Report> make(const AppContext& ctx, const QSqlDatabase& db, const 
     for (int i = 0; i < kPhaseCount; ++i)
         phases.append(figureRow(QString::fromLatin1(phaseDefs()[i].name), c.phases[i]));
     const QImage chart = GanttPainter(phaseBars(*sideB, &*sideA), holidays).image();
+    const QString slip = c.slipWorkingDays
+                             ? signedText(double(*c.slipWorkingDays)) + QStringLiteral(" working days")
+                             : QString();
     const QVariantMap data{{"projectId", project.id},
                            {"projectName", project.name},
                            {"a", sideCaption(*sideA)},
@@ -79,7 +82,7 @@ std::optional<Report> make(const AppContext& ctx, const QSqlDatabase& db, const 
                            {"figures", figures},
                            {"finishA", shortDate(c.finishA)},
                            {"finishB", shortDate(c.finishB)},
-                           {"slip", c.slipWorkingDays ? signedText(double(*c.slipWorkingDays)) : QString()},
+                           {"slip", slip},
                            {"phases", phases},
                            {"gantt", !chart.isNull()}};
     Report report = ReportEngine::render(ctx, QStringLiteral("rpt_baseline"),
