@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -144,6 +145,25 @@ private slots:
         QCOMPARE(all.size(), 2);
         QCOMPARE(all[0], frozen);
         QCOMPARE(all[1]["size"].toDouble(), 16.0);
+    }
+
+    void effortInPersonDays() {
+        Fixture f;
+        arrangePayroll(f);
+        f.exec("insert into project (frq_vn_project_id, frq_vn_project_name, frq_et_est_tech, frq_vn_estime, "
+               "frq_vn_est_size) values (?, ?, ?, ?, ?)",
+               {"P3", "Ledger", "Function Points", 30, 12});
+        // The other tools keep person days and their own size in the project row.
+        const QJsonObject ledger =
+            BaselineStore::captureCurrent(f.ctx, f.db(), *ProjectStore::findById(f.db(), "P3"));
+        QCOMPARE(ledger["size"].toDouble(), 12.0);
+        QCOMPARE(ledger["effort_pd"].toDouble(), 30.0);
+        QCOMPARE(ledger["cost"].toObject()["total"].toDouble(), 75000.0);
+        // 160 person hours are 16 person days at 10 hours a day.
+        QSettings(f.ctx.path("quorva.ini"), QSettings::IniFormat).setValue("estimation/hours_per_day", 10);
+        const QJsonObject current = BaselineStore::captureCurrent(f.ctx, f.db(), payroll(f));
+        QCOMPARE(current["effort_pd"].toDouble(), 16.0);
+        QCOMPARE(current["cost"].toObject()["total"].toDouble(), 40000.0);
     }
 
     void labelsAreChecked_data() {
