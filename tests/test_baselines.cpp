@@ -384,6 +384,26 @@ private slots:
         QCOMPARE(f.count("quorva_baselines"), 0);
     }
 
+    void estimateWindowsOpenTheBaselinesOfTheirProject_data() {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("SSU") << "frm_ssu";
+        QTest::newRow("cost") << "frm_cost_estimation";
+    }
+    void estimateWindowsOpenTheBaselinesOfTheirProject() {
+        QFETCH(QString, window);
+        Fixture f;
+        arrangePayroll(f);
+        MDI_TimeSheet main(f.ctx);
+        QVERIFY(main.load());
+        main.estimateChoice() = {"Payroll", "P1", "SSU"};
+        QWidget* from = main.showChild(window);
+        QVERIFY(from);
+        child<QPushButton>(*from, "cmd_baselines")->click();
+        auto* baselines = qobject_cast<frm_baselines*>(main.child("frm_baselines"));
+        QVERIFY(baselines);
+        QCOMPARE(baselines->projectName(), QStringLiteral("Payroll"));
+    }
+
     void scheduleChartShowsAChosenBaseline() {
         Fixture f;
         arrangePayroll(f);
