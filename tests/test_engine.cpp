@@ -2,6 +2,7 @@
 #include "data/engine.h"
 #include "data/schema.h"
 #include "data/sql.h"
+#include "history/baselinestore.h"
 #include "reports/summarybuilder.h"
 #include "support/pgcluster.h"
 #include "support/testsupport.h"
@@ -206,6 +207,11 @@ private slots:
         Fixture source; // the engine of this run; normally the SQLite files
         fillEveryTable(source, DatabaseFile::Main);
         fillEveryTable(source, DatabaseFile::Reports);
+        // Our own table goes along, in the main database's transaction.
+        BaselineStore::ensureTable(source.db());
+        source.exec("insert into quorva_baselines (project_id, label, seq, saved_at, document) values (?, ?, "
+                    "?, ?, ?)",
+                    {"P1", "bid", 1, "2026-12-12T09:00:00Z", "{\"size\": 8}"});
         const QStringList mainRows = dump(source.db(), DatabaseFile::Main);
         const QStringList reportRows = dump(source.reportsDb(), DatabaseFile::Reports);
 
@@ -217,6 +223,7 @@ private slots:
         QVERIFY(run.out.contains("main project: 2 rows"));
         QVERIFY(run.out.contains("main trqvn_sched_master: 56 rows"));
         QVERIFY(run.out.contains("reports Report_EstimationData: 2 rows"));
+        QVERIFY(run.out.contains("main quorva_baselines: 1 rows"));
 
         AppContext target;
         target.programDir = targetDir.path();
@@ -226,6 +233,7 @@ private slots:
         QVERIFY(reports.openIfClosed());
         QCOMPARE(dump(main.cn(), DatabaseFile::Main), mainRows);
         QCOMPARE(dump(reports.acn(), DatabaseFile::Reports), reportRows);
+        QCOMPARE(BaselineStore::load(main.cn(), "P1", "bid")->value("size").toDouble(), 8.0);
         // New rows get numbers after the copied ones, and the table order carries on.
         runQuery(main.cn(), "insert into trqvn_cost_items (frq_vn_cst_itm_desc) values ('new')");
         QSqlQuery q = runQuery(main.cn(), "select frq_vn_cst_itm_desc from trqvn_cost_items" +

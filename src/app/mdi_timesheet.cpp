@@ -10,6 +10,7 @@
 #include "frm_about.h"
 #include "frmsplash.h"
 #include "helpwindow.h"
+#include "history/frm_baselines.h"
 #include "reports/frm_est_reps.h"
 #include "reports/frm_estimation_reps.h"
 #include "schedule/frm_schedule.h"
@@ -92,6 +93,8 @@ void MDI_TimeSheet::buildMenus() {
                QStringLiteral("frm_cost_estimation"));
     addCommand(estimation, QStringLiteral("mnuSchedule"), QStringLiteral("Schedule a project"),
                QStringLiteral("Schedule"));
+    addCommand(estimation, QStringLiteral("mnuBaselines"), QStringLiteral("&Baselines"),
+               QStringLiteral("frm_baselines"));
     file->addSeparator()->setObjectName(QStringLiteral("mnuFileSep"));
     QAction* exitAction = addCommand(file, QStringLiteral("mnuExit"), QStringLiteral("E&xit"), {});
     connect(exitAction, &QAction::triggered, this, [this] { ctx_.endProgram(0); });
@@ -221,8 +224,13 @@ void MDI_TimeSheet::registerChildren() {
         },
         true};
     children_[QStringLiteral("matls")] = {[this] { return new matls(ctx_); }, true};
-    children_[QStringLiteral("frm_cost_estimation")] = {[this] { return new frm_cost_estimation(ctx_); },
-                                                        true};
+    children_[QStringLiteral("frm_cost_estimation")] = {
+        [this] {
+            auto* cost = new frm_cost_estimation(ctx_);
+            connect(cost, &frm_cost_estimation::baselinesRequested, this, &MDI_TimeSheet::showBaselines);
+            return cost;
+        },
+        true};
     children_[QStringLiteral("Frm_AddNew_Project")] = {[this] { return new Frm_AddNew_Project(ctx_); }, true};
     children_[QStringLiteral("frm_ssu")] = {
         [this] {
@@ -230,6 +238,7 @@ void MDI_TimeSheet::registerChildren() {
             connect(ssu, &frm_ssu::reportRequested, this, [this](const QString& project) {
                 showReport({ReportCaller::From::SsuWindow, project});
             });
+            connect(ssu, &frm_ssu::baselinesRequested, this, &MDI_TimeSheet::showBaselines);
             return ssu;
         },
         true};
@@ -243,7 +252,24 @@ void MDI_TimeSheet::registerChildren() {
     children_[QStringLiteral("frm_est_reps")] = {[this] { return new frm_est_reps(ctx_, reportCaller_); },
                                                  true};
     children_[QStringLiteral("holidays")] = {[this] { return new holidays(ctx_); }, true};
-    children_[QStringLiteral("Schedule")] = {[this] { return new Schedule(ctx_); }, true};
+    children_[QStringLiteral("Schedule")] = {[this] {
+                                                 auto* schedule = new Schedule(ctx_);
+                                                 connect(schedule, &Schedule::baselinesRequested, this,
+                                                         &MDI_TimeSheet::showBaselines);
+                                                 return schedule;
+                                             },
+                                             true};
+    children_[QStringLiteral("frm_baselines")] = {
+        [this] {
+            auto* baselines = new frm_baselines(ctx_);
+            // The schedule's ghost-bar choice lists the project's baselines.
+            connect(baselines, &frm_baselines::baselinesChanged, this, [this] {
+                if (auto* schedule = qobject_cast<Schedule*>(child(QStringLiteral("Schedule"))))
+                    schedule->refreshBaselines();
+            });
+            return baselines;
+        },
+        true};
     children_[QStringLiteral("Frm_CompanyDetails")] = {[this] { return new Frm_CompanyDetails(ctx_); },
                                                        false};
 }
@@ -252,6 +278,13 @@ QWidget* MDI_TimeSheet::showReport(const ReportCaller& caller) {
     // An open viewer is only brought to the front; a new one shows what this caller asks for.
     reportCaller_ = caller;
     return showChild(QStringLiteral("frm_est_reps"));
+}
+
+QWidget* MDI_TimeSheet::showBaselines(const QString& project) {
+    auto* window = qobject_cast<frm_baselines*>(showChild(QStringLiteral("frm_baselines")));
+    if (window && !project.isEmpty())
+        window->chooseProject(project);
+    return window;
 }
 
 QWidget* MDI_TimeSheet::child(const QString& name) const {

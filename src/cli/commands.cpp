@@ -2,7 +2,10 @@
 
 #include "cliutil.h"
 #include "core/appcontext.h"
+#include "data/connection.h"
 #include "data/schema.h"
+#include "data/sql.h"
+#include "history/baselinestore.h"
 
 #include <QCoreApplication>
 
@@ -20,6 +23,7 @@ int costCommand(Invocation& inv);
 int holidaysCommand(Invocation& inv);
 int scheduleCommand(Invocation& inv);
 int migrateCommand(Invocation& inv);
+int baselineCommand(Invocation& inv);
 int helpCommand(Invocation& inv);
 
 // One entry per command: its name, its forms (synopsis and description) and the function that runs
@@ -75,7 +79,9 @@ const QList<Command>& commandTable() {
           {"report cost NAME --pdf FILE",
            "the stored costing of project NAME as a PDF file (\"-\": standard output)"},
           {"report schedule NAME --pdf FILE",
-           "the schedule of project NAME as a PDF file (\"-\": standard output)"}},
+           "the schedule of project NAME as a PDF file (\"-\": standard output)"},
+          {"report baseline NAME A B --pdf FILE",
+           "baselines A and B of project NAME compared, as a PDF file (\"-\": standard output)"}},
          reportCommand,
          true},
         {"cost-items",
@@ -100,6 +106,13 @@ const QList<Command>& commandTable() {
            "the phase and detailed schedule of project NAME as its window shows it; --save stores it, "
            "--export writes the workbook into DIR, --export-mspdi the Project XML file"}},
          scheduleCommand},
+        {"baseline",
+         {{"baseline NAME save LABEL", "freeze the estimate, costing and schedule of project NAME"},
+          {"baseline NAME list [--json]", "its baselines, oldest first"},
+          {"baseline NAME delete LABEL", "remove one baseline"},
+          {"baseline NAME compare A B [--json]",
+           "two baselines side by side; A or B may be \"current\""}},
+         baselineCommand},
         {"help",
          {{"help", "this text (also --help)"},
           {"help --man", "the manual page's list of commands, in roff"},
@@ -120,6 +133,16 @@ int initCommand(Invocation& inv) {
     }
     for (const QString& path : result.created)
         inv.out << "created " << path << Qt::endl;
+    // The tables beyond the estimate's own, on whichever engine the settings name.
+    Timeconnectionclass connection(inv.ctx);
+    if (!connection.openIfClosed())
+        return 1;
+    try {
+        BaselineStore::ensureTable(connection.cn());
+    } catch (const DbError& e) {
+        inv.err << "quorva-cli init: " << e.text() << Qt::endl;
+        return 1;
+    }
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "data/migrate.h"
 #include "cliutil.h"
+#include "history/baselinestore.h"
 
 #include <QFileInfo>
 
@@ -23,7 +24,11 @@ int migrateCommand(Invocation& inv) {
         inv.err << "quorva-cli migrate: " << *ini << " names the current databases" << Qt::endl;
         return 1;
     }
-    const MigrateResult result = migrateDatabases(from, to);
+    const MigrateResult result =
+        migrateDatabases(from, to, [](const QSqlDatabase& source, const QSqlDatabase& target) {
+            return QStringList{
+                QStringLiteral("quorva_baselines: %1 rows").arg(BaselineStore::copyAll(source, target))};
+        });
     for (const QString& line : result.counts)
         inv.out << line << Qt::endl;
     if (!result.ok) {

@@ -4,6 +4,7 @@
 #include "cost/costreport.h"
 #include "data/connection.h"
 #include "data/sql.h"
+#include "history/baselinereport.h"
 #include "reports/estimationreports.h"
 #include "reports/reportengine.h"
 #include "reports/summarybuilder.h"
@@ -101,6 +102,30 @@ std::variant<Report, int> scheduleReport(Invocation& inv) {
     }
 }
 
+std::variant<Report, int> baselineReport(Invocation& inv) {
+    if (inv.args.size() != 3)
+        return usageError(inv, QStringLiteral("report baseline: give a project name and two versions"));
+    const QString name = inv.args.at(0);
+    Timeconnectionclass main(inv.ctx);
+    if (!main.openIfClosed())
+        return 1;
+    const std::optional<ProjectHeader> project = ProjectStore::findByName(main.cn(), name);
+    if (!project) {
+        inv.err << "quorva-cli report baseline: no project is named \"" << name << "\"" << Qt::endl;
+        return 1;
+    }
+    QString unknown;
+    std::optional<Report> report =
+        BaselineReport::make(inv.ctx, main.cn(), *project, inv.args.at(1), inv.args.at(2),
+                             EstimationReports::companyName(main.cn()), &unknown);
+    if (!report) {
+        inv.err << "quorva-cli report baseline: project \"" << name << "\" has no baseline labelled \""
+                << unknown << "\"" << Qt::endl;
+        return 1;
+    }
+    return *report;
+}
+
 // The one table of report kinds; another report adds one entry here.
 const QList<ReportKind>& reportKinds() {
     static const QList<ReportKind> kinds{
@@ -108,6 +133,7 @@ const QList<ReportKind>& reportKinds() {
         {"ssu", "ssu NAME --pdf FILE", ssuReport},
         {"cost", "cost NAME --pdf FILE", costReport},
         {"schedule", "schedule NAME --pdf FILE", scheduleReport},
+        {"baseline", "baseline NAME A B --pdf FILE", baselineReport},
     };
     return kinds;
 }

@@ -117,6 +117,12 @@ QWidget* frm_cost_estimation::buildCostingFrame() {
     cmd_prntcost->setObjectName(QStringLiteral("cmd_prntcost"));
     cmd_prntcost->setToolTip(QStringLiteral("Show the saved costing as a report"));
     connect(cmd_prntcost, &QPushButton::clicked, this, &frm_cost_estimation::printCostReport);
+    cmd_baselines = new QPushButton(QStringLiteral("&Baselines…"));
+    cmd_baselines->setObjectName(QStringLiteral("cmd_baselines"));
+    cmd_baselines->setToolTip(
+        QStringLiteral("Freeze this costing with its estimate under a label, or compare versions"));
+    connect(cmd_baselines, &QPushButton::clicked, this,
+            [this] { emit baselinesRequested(cmb_proj_name->currentText()); });
 
     auto* top = new QGridLayout;
     top->addWidget(makeLabel(QStringLiteral("&Select  Project"), "Label1", cmb_proj_name), 0, 0);
@@ -135,6 +141,7 @@ QWidget* frm_cost_estimation::buildCostingFrame() {
     auto* projectButtons = new QHBoxLayout;
     projectButtons->addWidget(Command1);
     projectButtons->addWidget(cmd_prntcost);
+    projectButtons->addWidget(cmd_baselines);
     projectButtons->addStretch();
 
     auto* heading = new QLabel(QStringLiteral("Other Cost Items"));

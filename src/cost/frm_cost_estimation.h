@@ -40,6 +40,10 @@ public:
     bool reportShown() const;
     ReportViewer* reportViewer() const { return RptView; }
 
+signals:
+    // "Baselines...": the shell shows the baselines of the chosen project.
+    void baselinesRequested(const QString& project);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -64,6 +68,7 @@ private:
     QLineEdit* txt_amt = nullptr;
     QPushButton* Command1 = nullptr;
     QPushButton* cmd_prntcost = nullptr;
+    QPushButton* cmd_baselines = nullptr;
     QComboBox* txt_costitem = nullptr;
     QLineEdit* txt_qty = nullptr;
     QLineEdit* txt_utrt = nullptr;

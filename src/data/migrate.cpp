@@ -92,7 +92,8 @@ QVariant converted(const QVariant& value, const ColumnDef& column, const QString
 
 } // namespace
 
-MigrateResult migrateDatabases(const DatabaseSettings& from, const DatabaseSettings& to) {
+MigrateResult migrateDatabases(const DatabaseSettings& from, const DatabaseSettings& to,
+                               const ExtraCopy& alsoMain) {
     MigrateResult result;
     const int id = migrateCounter.fetchAndAddRelaxed(1);
     std::vector<std::unique_ptr<Pair>> pairs;
@@ -173,6 +174,9 @@ MigrateResult migrateDatabases(const DatabaseSettings& from, const DatabaseSetti
                         QStringLiteral("%1: %2 rows read but %3 written").arg(table.name).arg(was).arg(now));
                 counts << QStringLiteral("%1 %2: %3 rows").arg(label(file), table.name).arg(now);
             }
+            if (file == DatabaseFile::Main && alsoMain)
+                for (const QString& line : alsoMain(source, target))
+                    counts << QStringLiteral("%1 %2").arg(label(file), line);
             tx.commit();
         } catch (const DbError& e) {
             result.message = to.describe(file) + QStringLiteral(": ") + e.text();

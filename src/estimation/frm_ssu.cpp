@@ -277,11 +277,17 @@ QWidget* frm_ssu::buildSummaryFrame() {
     // Closing releases the connection (closeEvent).
     connect(cmd_cancel, &QPushButton::clicked, this, [this] { closeWindow(this); });
     connect(cmd_rep, &QPushButton::clicked, this, &frm_ssu::printReport);
+    cmd_baselines = new QPushButton(QStringLiteral("&Baselines…"));
+    cmd_baselines->setObjectName(QStringLiteral("cmd_baselines"));
+    cmd_baselines->setToolTip(
+        QStringLiteral("Freeze this estimate under a label, or compare it with one frozen earlier"));
+    connect(cmd_baselines, &QPushButton::clicked, this, [this] { emit baselinesRequested(project_); });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cmd_svprj);
     buttons->addWidget(cmd_cancel);
     buttons->addWidget(cmd_rep);
+    buttons->addWidget(cmd_baselines);
 
     auto* layout = new QVBoxLayout(Frame2);
     layout->addLayout(grid);

@@ -2,6 +2,7 @@
 
 #include "core/numbers.h"
 #include "data/sql.h"
+#include "history/baselinestore.h"
 #include "reports/estimationreports.h"
 #include "schedule/ganttchart.h"
 #include "schedule/schedulereport.h"
@@ -19,6 +20,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -126,6 +128,15 @@ QWidget* Schedule::buildHighLevelTab() {
     pg->addWidget(cmb_proj_name, 0, 1);
     pg->addWidget(makeLabel(QStringLiteral("Estimated Effort in Person Days"), "lblEffort", txt_pd), 1, 0);
     pg->addWidget(txt_pd, 1, 1);
+    cmb_ghost_baseline = new QComboBox;
+    cmb_ghost_baseline->setObjectName(QStringLiteral("cmb_ghost_baseline"));
+    cmb_ghost_baseline->setToolTip(
+        QStringLiteral("A baseline whose phases the chart shows as thin grey bars under the current ones"));
+    connect(cmb_ghost_baseline, &QComboBox::activated, this, [this](int index) {
+        showBaseline(index <= 0 ? QString() : cmb_ghost_baseline->itemText(index));
+    });
+    pg->addWidget(makeLabel(QStringLiteral("Show base&line"), "lblGhostBaseline", cmb_ghost_baseline), 2, 0);
+    pg->addWidget(cmb_ghost_baseline, 2, 1);
 
     txt_analysts =
         makeBox("txt_analysts", QStringLiteral("Number of analysts (Requirements and Design)"), false);
@@ -191,6 +202,13 @@ QWidget* Schedule::buildHighLevelTab() {
     cmd_prn_sch->setToolTip(
         QStringLiteral("The phases, their chart and the detailed schedule as a printable report"));
     connect(cmd_prn_sch, &QPushButton::clicked, this, &Schedule::printSchedule);
+    cmd_baselines = new QPushButton(QStringLiteral("&Baselines…"));
+    cmd_baselines->setObjectName(QStringLiteral("cmd_baselines"));
+    cmd_baselines->setToolTip(
+        QStringLiteral("Freeze this schedule with its estimate under a label, or compare versions"));
+    connect(cmd_baselines, &QPushButton::clicked, this, [this] {
+        emit baselinesRequested(session_ && session_->hasProject() ? session_->projectName() : QString());
+    });
     setDefaultButton(this, cmd_sch_edt);
 
     lvw_sched = makeList("lvw_sched",
@@ -217,6 +235,7 @@ QWidget* Schedule::buildHighLevelTab() {
     buttons->addWidget(cmd_resch);
     buttons->addWidget(cmd_save_sch);
     buttons->addWidget(cmd_prn_sch);
+    buttons->addWidget(cmd_baselines);
     right->addLayout(buttons);
     right->addStretch();
     top->addLayout(right, 1);
@@ -232,14 +251,17 @@ QWidget* Schedule::buildHighLevelTab() {
     layout->addLayout(top);
     layout->addWidget(split, 1);
 
-    setTabOrder(cmb_proj_name, txt_analysts);
+    setTabOrder(cmb_proj_name, cmb_ghost_baseline);
+    setTabOrder(cmb_ghost_baseline, txt_analysts);
     setTabOrder(txt_analysts, txt_pgmrs);
     setTabOrder(txt_pgmrs, dt_prj_stdt);
     setTabOrder(dt_prj_stdt, txt_ph_pd);
     setTabOrder(txt_ph_pd, cmd_sch_edt);
     setTabOrder(cmd_sch_edt, cmd_resch);
     setTabOrder(cmd_resch, cmd_save_sch);
-    setTabOrder(cmd_save_sch, lvw_sched);
+    setTabOrder(cmd_save_sch, cmd_prn_sch);
+    setTabOrder(cmd_prn_sch, cmd_baselines);
+    setTabOrder(cmd_baselines, lvw_sched);
     return page;
 }
 
@@ -338,6 +360,34 @@ void Schedule::chooseProject(const QString& name) {
     txt_analysts->setText(session_->analysts());
     txt_pgmrs->setText(session_->programmers());
     dt_prj_stdt->setDate(session_->start());
+    ghostLabel_.clear();
+    refreshBaselines();
+    showPhases();
+}
+
+void Schedule::refreshBaselines() {
+    cmb_ghost_baseline->clear();
+    cmb_ghost_baseline->addItem(QStringLiteral("(none)"));
+    if (!session_ || !session_->hasProject())
+        return;
+    if (!guarded([&] {
+            for (const QJsonObject& doc : BaselineStore::list(connection_.cn(), session_->projectId()))
+                cmb_ghost_baseline->addItem(doc.value(QStringLiteral("label")).toString());
+        }))
+        return;
+    const int kept = ghostLabel_.isEmpty() ? 0 : cmb_ghost_baseline->findText(ghostLabel_);
+    cmb_ghost_baseline->setCurrentIndex(std::max(kept, 0));
+    if (kept < 0) {
+        ghostLabel_.clear();
+        showPhases();
+    }
+}
+
+void Schedule::showBaseline(const QString& label) {
+    ghostLabel_ = label;
+    const int at = label.isEmpty() ? 0 : cmb_ghost_baseline->findText(label);
+    if (at >= 0)
+        cmb_ghost_baseline->setCurrentIndex(at);
     showPhases();
 }
 
@@ -370,6 +420,13 @@ void Schedule::showPhases() {
         ganttPhases->setBars({}, {});
         return;
     }
+    std::optional<BaselineFigures> ghost;
+    if (!ghostLabel_.isEmpty())
+        guarded([&] {
+            if (const std::optional<QJsonObject> doc =
+                    BaselineStore::load(connection_.cn(), session_->projectId(), ghostLabel_))
+                ghost = figuresOf(*doc);
+        });
     std::vector<GanttBar> bars;
     int sno = 1;
     for (const PhaseRow& r : session_->phases().rows) {
@@ -377,7 +434,12 @@ void Schedule::showPhases() {
                     {QString::number(sno++), r.phase, generalText(r.effort), generalText(r.duration),
                      shortDate(r.start), shortDate(r.end)},
                     4, r.start, r.end);
-        bars.push_back({r.phase, r.start, r.end});
+        GanttBar bar{r.phase, r.start, r.end};
+        if (const int i = phaseIndex(r.phase); ghost && i >= 0) {
+            bar.ghostStart = ghost->phaseStarts[i];
+            bar.ghostEnd = ghost->phaseEnds[i];
+        }
+        bars.push_back(bar);
     }
     txt_tot_sch_pd->setText(session_->totalText());
     ganttPhases->setBars(std::move(bars), session_->holidays());

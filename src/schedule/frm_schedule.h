@@ -51,9 +51,18 @@ public:
     // "Print Schedule": the schedule report in a viewer window of its own (print, Export PDF).
     void printSchedule();
     QWidget* reportWindow() const { return reportWindow_; }
+    // The baseline whose phases the chart shows as ghost bars under the current ones ("" for none).
+    void showBaseline(const QString& label);
+    // Refills the baseline choice after baselines of the project were taken or deleted elsewhere.
+    void refreshBaselines();
+    const GanttChart* phaseChart() const { return ganttPhases; }
 
     const ScheduleSession* session() const { return session_.get(); }
     const std::vector<ActivityRow>& detailedRows() const { return detailed_; }
+
+signals:
+    // "Baselines...": the shell shows the baselines of the chosen project.
+    void baselinesRequested(const QString& project);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -73,6 +82,7 @@ private:
     Timeconnectionclass connection_;
     std::unique_ptr<ScheduleSession> session_;
     std::vector<ActivityRow> detailed_;
+    QString ghostLabel_;
 
     QTabWidget* Schedule_ = nullptr;
     QComboBox* cmb_proj_name = nullptr;
@@ -88,6 +98,8 @@ private:
     QTreeWidget* lvw_sched = nullptr;
     QPushButton* cmd_save_sch = nullptr;
     QPushButton* cmd_prn_sch = nullptr;
+    QPushButton* cmd_baselines = nullptr;
+    QComboBox* cmb_ghost_baseline = nullptr;
     QPointer<QWidget> reportWindow_;
     GanttChart* ganttPhases = nullptr;
 

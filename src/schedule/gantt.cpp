@@ -11,7 +11,7 @@ namespace quorva {
 GanttPainter::GanttPainter(std::vector<GanttBar> bars, HolidayCalendar holidays)
     : bars_(std::move(bars)), holidays_(std::move(holidays)) {
     for (const GanttBar& b : bars_) {
-        for (const QDate& d : {b.start, b.end}) {
+        for (const QDate& d : {b.start, b.end, b.ghostStart, b.ghostEnd}) {
             if (!d.isValid())
                 continue;
             if (!first_.isValid() || d < first_)
@@ -28,6 +28,10 @@ GanttPainter::GanttPainter(std::vector<GanttBar> bars, HolidayCalendar holidays)
         // Long projects get narrower days so the chart stays a sensible width.
         dayWidth_ = days <= 120 ? 14 : days <= 400 ? 6 : days <= 1500 ? 2 : 1;
     }
+}
+
+QColor GanttPainter::ghostColor() {
+    return QColor(150, 150, 150);
 }
 
 QSize GanttPainter::sizeHint() const {
@@ -97,11 +101,20 @@ void GanttPainter::paint(QPainter& p, const QRect& area) const {
         p.setPen(Qt::black);
         p.drawText(QRect(4, y, chartLeft - 8, kRowHeight), Qt::AlignVCenter | Qt::AlignLeft,
                    fm.elidedText(b.label, Qt::ElideRight, chartLeft - 8));
+        // With a ghost the bar moves up to leave the bottom band to it.
+        const bool ghost = b.hasGhost();
+        if (ghost && b.ghostEnd >= b.ghostStart)
+            p.fillRect(QRect(xOf(b.ghostStart), y + kGhostTop,
+                             int(b.ghostStart.daysTo(b.ghostEnd) + 1) * dayWidth_, kGhostHeight),
+                       ghostColor());
+        else if (ghost)
+            p.fillRect(QRect(xOf(b.ghostStart) - 1, y + kGhostTop, 3, kGhostHeight), ghostColor());
         if (!b.start.isValid() || !b.end.isValid())
             continue;
+        const int barTop = ghost ? y + 2 : y + 4;
         p.setRenderHint(QPainter::Antialiasing, true);
         if (b.end < b.start) {
-            const QPointF c(xOf(b.start), y + kRowHeight / 2.0);
+            const QPointF c(xOf(b.start), barTop + (kRowHeight - 8) / 2.0);
             QPainterPath diamond;
             diamond.moveTo(c.x(), c.y() - 6);
             diamond.lineTo(c.x() + 6, c.y());
@@ -110,7 +123,8 @@ void GanttPainter::paint(QPainter& p, const QRect& area) const {
             diamond.closeSubpath();
             p.fillPath(diamond, QColor(200, 80, 40));
         } else {
-            const QRect bar(xOf(b.start), y + 4, int(b.start.daysTo(b.end) + 1) * dayWidth_, kRowHeight - 8);
+            const QRect bar(xOf(b.start), barTop, int(b.start.daysTo(b.end) + 1) * dayWidth_,
+                            ghost ? kGhostTop - 3 : kRowHeight - 8);
             p.setPen(barColor.darker(130));
             p.setBrush(barColor);
             p.drawRoundedRect(bar, 2, 2);

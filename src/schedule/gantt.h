@@ -2,6 +2,7 @@
 
 #include "calendar.h"
 
+#include <QColor>
 #include <QDate>
 #include <QImage>
 #include <QString>
@@ -17,6 +18,10 @@ struct GanttBar {
     QString label;
     QDate start;
     QDate end;
+    // Where a baseline had the same task: drawn as a thin ghost bar under the bar, when both are valid.
+    QDate ghostStart = {};
+    QDate ghostEnd = {};
+    bool hasGhost() const { return ghostStart.isValid() && ghostEnd.isValid(); }
 };
 
 // Paints Gantt charts with QPainter onto any device: the window's widget, an image, a printed page.
@@ -37,6 +42,10 @@ public:
     static constexpr int kRowHeight = 20;
     static constexpr int kHeaderHeight = 36;
     static constexpr int kLabelWidth = 240;
+    // The ghost bar's band inside a row, below the bar (which keeps the band above it).
+    static constexpr int kGhostTop = kRowHeight - 6;
+    static constexpr int kGhostHeight = 3;
+    static QColor ghostColor();
 
 private:
     std::vector<GanttBar> bars_;
