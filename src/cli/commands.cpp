@@ -24,7 +24,8 @@ int helpCommand(Invocation& inv);
 const QList<Command>& commandTable() {
     static const QList<Command> table{
         {"init",
-         "  init                     create kvtmain.db and kvtreps.db with their tables and seed data\n",
+         "  init [--missing-only]    create kvtmain.db and kvtreps.db with their tables and seed data;\n"
+         "                           --missing-only creates only the files (or server tables) missing\n",
          initCommand},
         {"projects", "  projects [--json]        list the project register, sorted by name\n",
          projectsCommand},

@@ -1,6 +1,9 @@
 #include "reportengine.h"
 
+#include "core/files.h"
+
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -10,7 +13,6 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QUrl>
@@ -175,13 +177,14 @@ int paint(const Report& report, QPagedPaintDevice* device) {
 }
 
 void writePdf(const Report& report, const QString& fileName) {
-    const QString shown = QDir::toNativeSeparators(fileName);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ReportError(
-            QStringLiteral("The PDF file %1 cannot be written: %2").arg(shown, file.errorString()));
+    // Refused before the pages are laid out, and the file is written whole or not at all.
+    QString error = checkWritableTarget(fileName);
+    if (!error.isEmpty())
+        throw ReportError(error);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&buffer);
         writer.setTitle(report.title);
         writer.setCreator(QStringLiteral("Quorva"));
         writer.setResolution(300);
@@ -189,9 +192,10 @@ void writePdf(const Report& report, const QString& fileName) {
                                          QMarginsF(15, 12, 15, 12), QPageLayout::Millimeter));
         paint(report, &writer);
     }
-    if (!file.commit())
-        throw ReportError(
-            QStringLiteral("The PDF file %1 cannot be written: %2").arg(shown, file.errorString()));
+    buffer.close();
+    error = writeWholeFile(fileName, buffer.data());
+    if (!error.isEmpty())
+        throw ReportError(error);
 }
 
 QString plainText(const Report& report) {

@@ -1,5 +1,7 @@
 #include "frm_schedule.h"
 
+#include "core/limits.h"
+
 #include "core/numbers.h"
 #include "data/sql.h"
 #include "reports/estimationreports.h"
@@ -325,6 +327,9 @@ bool Schedule::guarded(const std::function<void()>& step) {
     } catch (const DbError& e) {
         reportDatabaseError(ctx_.prompter, e.text());
         return false;
+    } catch (const NumberRefused& e) {
+        ctx_.prompter->inform(e.text(), programTitle(), Prompter::Icon::Warning);
+        return false;
     }
 }
 
@@ -346,6 +351,8 @@ void Schedule::leaveAnalysts() {
         return;
     if (guarded([&] { session_->setAnalysts(txt_analysts->text()); }))
         showPhases();
+    else
+        txt_analysts->setText(session_->analysts()); // a refused count is not kept
 }
 
 void Schedule::leaveProgrammers() {
@@ -353,6 +360,8 @@ void Schedule::leaveProgrammers() {
         return;
     if (guarded([&] { session_->setProgrammers(txt_pgmrs->text()); }))
         showPhases();
+    else
+        txt_pgmrs->setText(session_->programmers());
 }
 
 void Schedule::leaveStartDate() {
