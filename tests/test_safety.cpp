@@ -131,7 +131,7 @@ void addSsuEstimate(Fixture& f, const QString& name, const QString& module) {
 
 QString scheduleEfforts(Fixture& f, const QString& id) {
     QSqlQuery q(f.db());
-    q.prepare("select frq_vn_req, frq_vn_const, frq_vn_anals, frq_vn_pgmrs from schedule "
+    q.prepare("select frq_vn_reqs, frq_vn_const, frq_vn_anals, frq_vn_pgmrs from schedule "
               "where frq_vn_project_id = ?");
     q.addBindValue(id);
     if (!q.exec() || !q.next())
@@ -250,8 +250,8 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::newRow("effort 9e9") << QStringList{"schedule", "Payroll", "--phase", "Construction=9e9", "--save"} << 2;
         QTest::newRow("effort 1e308") << QStringList{"schedule", "Payroll", "--phase", "Construction=1e308"} << 2;
-        QTest::newRow("effort -5") << QStringList{"schedule", "Payroll", "--phase", "Testing=-5"} << 2;
-        QTest::newRow("effort nan") << QStringList{"schedule", "Payroll", "--phase", "Testing=nan"} << 2;
+        QTest::newRow("effort -5") << QStringList{"schedule", "Payroll", "--phase", "Construction=-5"} << 2;
+        QTest::newRow("effort nan") << QStringList{"schedule", "Payroll", "--phase", "Documentation=nan"} << 2;
         QTest::newRow("analysts 20000") << QStringList{"schedule", "Payroll", "--analysts", "20000", "--save"} << 2;
         QTest::newRow("analysts -2") << QStringList{"schedule", "Payroll", "--analysts", "-2", "--save"} << 2;
         QTest::newRow("analysts 1e308") << QStringList{"schedule", "Payroll", "--analysts", "1e308"} << 2;
@@ -275,8 +275,8 @@ private slots:
         QFETCH(int, code);
         Fixture f;
         addProject(f, "P1", "Payroll", 40);
-        f.exec("insert into trqvn_cost_items (frq_vn_cost_item, frq_vn_unit_cost) values ('Travel', 100)");
-        f.exec("insert into schedule (frq_vn_project_id, frq_vn_req, frq_vn_const, frq_vn_anals, frq_vn_pgmrs) "
+        f.exec("insert into trqvn_cost_items (frq_vn_cst_itm_desc, frq_vn_cst_itm_utrt) values ('Travel', 100)");
+        f.exec("insert into schedule (frq_vn_project_id, frq_vn_reqs, frq_vn_const, frq_vn_anals, frq_vn_pgmrs) "
                "values ('P1', 3, 12, 2, 3)");
         const QString ics = f.dir() + "/in.ics";
         writeFile(ics, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\n");
@@ -419,10 +419,10 @@ private slots:
             second.start(cli, {"--data-dir", f.dir(), "copy", "--from", "Beta", "--to", target});
             QVERIFY(first.waitForFinished(60000) && second.waitForFinished(60000));
             const QList<int> codes{first.exitCode(), second.exitCode()};
-            QVERIFY2(codes.count(0) == 1 && codes.count(1) == 1,
-                     qPrintable(first.readAllStandardError() + second.readAllStandardError()));
-            QProcess& loser = first.exitCode() == 1 ? first : second;
-            QVERIFY(loser.readAllStandardError().contains("already has an estimate"));
+            const QByteArray errors[2] = {first.readAllStandardError(), second.readAllStandardError()};
+            QVERIFY2(codes.count(0) == 1 && codes.count(1) == 1, (errors[0] + errors[1]).constData());
+            const QByteArray& why = errors[codes[0] == 1 ? 0 : 1];
+            QVERIFY2(why.contains("already has an estimate"), why.constData());
             QCOMPARE(f.scalar("select count(*) from ssu_summary where ssu_prjname = ?", {target}).toInt(), 1);
             QCOMPARE(f.scalar("select count(distinct ssu_module) from ssu_dtls where ssu_prjname = ?", {target})
                          .toInt(),
@@ -434,7 +434,7 @@ private slots:
     void scheduleSavesNothingWhenItsExportCannotBeWritten() {
         Fixture f;
         addProject(f, "P1", "Payroll", 40);
-        f.exec("insert into schedule (frq_vn_project_id, frq_vn_req, frq_vn_const, frq_vn_anals, frq_vn_pgmrs) "
+        f.exec("insert into schedule (frq_vn_project_id, frq_vn_reqs, frq_vn_const, frq_vn_anals, frq_vn_pgmrs) "
                "values ('P1', 3, 12, 2, 3)");
         const QString stored = scheduleEfforts(f, "P1");
         test::CliRun r = test::runCli({"--data-dir", f.dir(), "schedule", "Payroll", "--analysts", "4",
