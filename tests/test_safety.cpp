@@ -2,13 +2,20 @@
 // is stored, calendar files cannot hang the import, and two copies into one project cannot both land.
 #include "core/files.h"
 #include "core/limits.h"
+#include "reports/reportengine.h"
 #include "schedule/frm_schedule.h"
 #include "schedule/icalendar.h"
 #include "support/testsupport.h"
 #include "support/widgetsupport.h"
+#include "ui_common/reportviewer.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGraphicsView>
+#include <QMultiHash>
+#include <QRegularExpression>
+#include <QPrintPreviewWidget>
+#include <QScrollBar>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -140,6 +147,52 @@ QString scheduleEfforts(Fixture& f, const QString& id) {
     for (int i = 0; i < 4; ++i)
         values << q.value(i).toString();
     return values.join(',');
+}
+
+// A report of `rows` two-line table rows and a paragraph of `lines` lines, each line and row marked.
+Report longReport(int rows, int lines) {
+    QString html = "<table border=1 cellspacing=0 cellpadding=3 width=100%><thead><tr><th>No.</th>"
+                   "<th>Item</th></tr></thead>";
+    for (int i = 1; i <= rows; ++i)
+        html += QStringLiteral("<tr><td>%1</td><td>alpha%1<br>omega%1</td></tr>").arg(i);
+    html += "</table><p>";
+    for (int i = 1; i <= lines; ++i)
+        html += QStringLiteral("line%1 of the closing text<br>").arg(i);
+    html += "</p>";
+    return Report{"Long", "Company", QDate(2026, 12, 12), html, {}};
+}
+
+// Where each word of a PDF shows: its page, and whether it lies whole inside the body of the page. A
+// report page is A4 with 12 mm margins, a 0.75 in header and a 0.45 in footer, so the body runs from
+// 88 pt to 775.5 pt. Text the engine draws outside the body is clipped away and does not count.
+struct WordPlace {
+    int page;
+    bool whole;
+};
+QMultiHash<QString, WordPlace> visibleWords(const QString& pdf) {
+    QProcess text;
+    text.start("pdftotext", {"-bbox", pdf, "-"});
+    text.waitForFinished(60000);
+    const QString html = QString::fromUtf8(text.readAllStandardOutput());
+    static const QRegularExpression word(
+        R"re(<word xMin="[^"]*" yMin="([^"]*)" xMax="[^"]*" yMax="([^"]*)">([^<]*)</word>|<page )re");
+    constexpr double top = 88.0;
+    constexpr double bottom = 775.5;
+    QMultiHash<QString, WordPlace> places;
+    int page = -1;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(3).isEmpty() && m.captured(0).startsWith("<page")) {
+            ++page;
+            continue;
+        }
+        const double y0 = m.captured(1).toDouble();
+        const double y1 = m.captured(2).toDouble();
+        if (y1 < top || y0 > bottom)
+            continue;
+        places.insert(m.captured(3), {page, y0 >= top - 1 && y1 <= bottom + 1});
+    }
+    return places;
 }
 
 } // namespace
@@ -465,6 +518,49 @@ private slots:
         const test::CliRun r = test::runCli(QStringList{"--data-dir", f.dir()} + args);
         QVERIFY2(r.code == 1, r.err.constData());
         QVERIFY(r.out.isEmpty());
+    }
+
+    // Every row and every line is printed whole on exactly one page; the header row repeats.
+    void reportPagesBreakBetweenRowsAndLines() {
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("long.pdf");
+        ReportEngine::writePdf(longReport(120, 150), pdf);
+        const QMultiHash<QString, WordPlace> words = visibleWords(pdf);
+        auto placeOf = [&words](const QString& w) -> WordPlace {
+            const QList<WordPlace> found = words.values(w);
+            if (found.size() != 1 || !found.first().whole)
+                return {-1, false};
+            return found.first();
+        };
+        for (int i = 1; i <= 120; ++i) {
+            const WordPlace alpha = placeOf(QStringLiteral("alpha%1").arg(i));
+            QVERIFY2(alpha.page >= 0, qPrintable(QStringLiteral("row %1").arg(i)));
+            QCOMPARE(placeOf(QStringLiteral("omega%1").arg(i)).page, alpha.page);
+        }
+        for (int i = 1; i <= 150; ++i)
+            QVERIFY2(placeOf(QStringLiteral("line%1").arg(i)).page >= 0, qPrintable(QStringLiteral("line %1").arg(i)));
+        // The header row heads every page the table runs on.
+        QCOMPARE(words.values("Item").size(), placeOf("alpha120").page + 1);
+    }
+
+    // A new report opens at the top of page 1, however the preview fits it.
+    void theViewerOpensAtTheTopOfPageOne() {
+        Fixture f;
+        ReportViewer viewer(f.ctx);
+        viewer.resize(900, 600);
+        viewer.setReport(longReport(120, 0));
+        QVERIFY(test::showActive(&viewer));
+        QTest::qWait(200);
+        auto* view = viewer.preview()->findChild<QGraphicsView*>();
+        QVERIFY(view);
+        QCOMPARE(viewer.currentPage(), 1);
+        QCOMPARE(view->verticalScrollBar()->value(), view->verticalScrollBar()->minimum());
+        // And again for the next report, after the user had scrolled on.
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        viewer.setReport(longReport(60, 0));
+        QTest::qWait(200);
+        QCOMPARE(viewer.currentPage(), 1);
+        QCOMPARE(view->verticalScrollBar()->value(), view->verticalScrollBar()->minimum());
     }
 };
 
