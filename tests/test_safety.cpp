@@ -501,6 +501,36 @@ private slots:
         QCOMPARE(scheduleEfforts(f, "P1"), stored);
     }
 
+    // A file another program holds is reported as locked, a damaged one as damaged; neither gets the
+    // server text or the advice to run init.
+    void lockedAndDamagedFilesSayWhatTheyAre() {
+        if (test::onPostgres())
+            QSKIP("local database files only");
+        Fixture f;
+        {
+            QSqlDatabase holder = QSqlDatabase::addDatabase("QSQLITE", "holder");
+            holder.setDatabaseName(f.ctx.mainDatabasePath());
+            QVERIFY(holder.open());
+            QSqlQuery q(holder);
+            QVERIFY(q.exec("PRAGMA locking_mode = EXCLUSIVE"));
+            QVERIFY(q.exec("BEGIN EXCLUSIVE"));
+            const test::CliRun r = test::runCli({"--data-dir", f.dir(), "projects"}, 60000);
+            QCOMPARE(r.code, 1);
+            QVERIFY2(r.err.contains("is locked by another program"), r.err.constData());
+            QVERIFY(!r.err.contains("init") && !r.err.contains("Server"));
+            q.exec("ROLLBACK");
+            q.finish();
+            holder.close();
+        }
+        QSqlDatabase::removeDatabase("holder");
+
+        writeFile(f.ctx.reportsDatabasePath(), QByteArray("SQLite format 3\0", 16) + QByteArray(2000, 'x'));
+        const test::CliRun r = test::runCli({"--data-dir", f.dir(), "summary"});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("is damaged") && r.err.contains("kvtreps.db"), r.err.constData());
+        QVERIFY(!r.err.contains("init") && !r.err.contains("server"));
+    }
+
     // A database error is a failure of the command, whichever it is.
     void databaseErrorsExitWithOne_data() {
         QTest::addColumn<QStringList>("args");
@@ -555,6 +585,8 @@ private slots:
         QVERIFY(view);
         QCOMPARE(viewer.currentPage(), 1);
         QCOMPARE(view->verticalScrollBar()->value(), view->verticalScrollBar()->minimum());
+        if (const QString shots = qEnvironmentVariable("QUORVA_SCREENSHOTS"); !shots.isEmpty())
+            viewer.grab().save(QDir(shots).filePath("report-viewer.png"));
         // And again for the next report, after the user had scrolled on.
         view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
         viewer.setReport(longReport(60, 0));

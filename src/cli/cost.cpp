@@ -59,9 +59,12 @@ int costItemsCommand(Invocation& inv) {
         if (add) {
             const QString description = inv.args.at(1);
             const QString rate = inv.args.at(2);
-            if (const QString problem = checkNumberText(rate, NumberKind::Money, QStringLiteral("RATE"));
-                !problem.isEmpty())
-                return usageError(inv, QStringLiteral("cost-items add: ") + problem);
+            // The catalogue's own order of checks: a blank description is named before the rate.
+            if (!isBlank(description)) {
+                if (const QString problem = checkNumberText(rate, NumberKind::Money, QStringLiteral("RATE"));
+                    !problem.isEmpty())
+                    return usageError(inv, QStringLiteral("cost-items add: ") + problem);
+            }
             if (const std::optional<Refusal> refusal = checkCostItem(description, rate)) {
                 inv.err << refusal->message << Qt::endl;
                 return 1;
