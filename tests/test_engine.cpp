@@ -249,7 +249,8 @@ private slots:
         if (test::onPostgres())
             QSKIP("the source is the SQLite pair, which keeps text in a number column");
         fillEveryTable(source, DatabaseFile::Main);
-        runQuery(source.reportsDb(), "insert into Report_EstimationData (frqvn_prjid, frqvn_size) values ('X', 'lots')");
+        runQuery(source.reportsDb(),
+                 "insert into Report_EstimationData (frqvn_prjid, frqvn_size) values ('X', 'lots')");
         QTemporaryDir targetDir;
         const QString ini = targetDir.filePath("quorva.ini");
         cluster_->writeIni(ini, cluster_->createDatabase("fail_main"), cluster_->createDatabase("fail_reps"));
@@ -268,7 +269,8 @@ private slots:
             QSqlDatabase::removeDatabase(name);
         }
         // So the same migrate succeeds once the value is mended.
-        runQuery(source.reportsDb(), "update Report_EstimationData set frqvn_size = 7 where frqvn_prjid = 'X'");
+        runQuery(source.reportsDb(),
+                 "update Report_EstimationData set frqvn_size = 7 where frqvn_prjid = 'X'");
         const Run again = cli(source.dir(), {"migrate", "--to-ini", ini});
         QVERIFY2(again.code == 0, again.err.constData());
     }

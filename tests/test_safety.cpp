@@ -11,15 +11,15 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QGraphicsView>
-#include <QMultiHash>
-#include <QRegularExpression>
-#include <QPrintPreviewWidget>
-#include <QScrollBar>
 #include <QFile>
+#include <QGraphicsView>
 #include <QLineEdit>
+#include <QMultiHash>
+#include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -274,7 +274,8 @@ private slots:
         args.replaceInStrings("@", target).replaceInStrings("#", full.path());
         const test::CliRun r = full.cli(QStringList{"--data-dir", f.dir()} + args);
         QVERIFY2(r.code == 1, r.err.constData());
-        QVERIFY2(r.err.contains(full.isTmpfs() ? "No space left on device" : "File too large"), r.err.constData());
+        QVERIFY2(r.err.contains(full.isTmpfs() ? "No space left on device" : "File too large"),
+                 r.err.constData());
         QVERIFY(!r.out.contains("wrote"));
         QCOMPARE(readAll(target), old);
         QCOMPARE(entries(full.path()), before);
@@ -301,25 +302,34 @@ private slots:
     void badNumbersOnTheCommandLine_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("code");
-        QTest::newRow("effort 9e9") << QStringList{"schedule", "Payroll", "--phase", "Construction=9e9", "--save"} << 2;
-        QTest::newRow("effort 1e308") << QStringList{"schedule", "Payroll", "--phase", "Construction=1e308"} << 2;
+        QTest::newRow("effort 9e9") << QStringList{"schedule", "Payroll", "--phase", "Construction=9e9",
+                                                   "--save"}
+                                    << 2;
+        QTest::newRow("effort 1e308")
+            << QStringList{"schedule", "Payroll", "--phase", "Construction=1e308"} << 2;
         QTest::newRow("effort -5") << QStringList{"schedule", "Payroll", "--phase", "Construction=-5"} << 2;
-        QTest::newRow("effort nan") << QStringList{"schedule", "Payroll", "--phase", "Documentation=nan"} << 2;
-        QTest::newRow("analysts 20000") << QStringList{"schedule", "Payroll", "--analysts", "20000", "--save"} << 2;
+        QTest::newRow("effort nan") << QStringList{"schedule", "Payroll", "--phase", "Documentation=nan"}
+                                    << 2;
+        QTest::newRow("analysts 20000")
+            << QStringList{"schedule", "Payroll", "--analysts", "20000", "--save"} << 2;
         QTest::newRow("analysts -2") << QStringList{"schedule", "Payroll", "--analysts", "-2", "--save"} << 2;
         QTest::newRow("analysts 1e308") << QStringList{"schedule", "Payroll", "--analysts", "1e308"} << 2;
-        QTest::newRow("programmers inf") << QStringList{"schedule", "Payroll", "--programmers", "inf", "--save"} << 2;
+        QTest::newRow("programmers inf")
+            << QStringList{"schedule", "Payroll", "--programmers", "inf", "--save"} << 2;
         QTest::newRow("programmers 0x10") << QStringList{"schedule", "Payroll", "--programmers", "0x10"} << 2;
-        QTest::newRow("cost per pd -5") << QStringList{"cost", "Payroll", "--cost-per-pd", "-5", "--save"} << 2;
-        QTest::newRow("cost per pd 1e308") << QStringList{"cost", "Payroll", "--cost-per-pd", "1e308", "--save"} << 2;
-        QTest::newRow("cost per pd nan") << QStringList{"cost", "Payroll", "--cost-per-pd", "nan", "--save"} << 2;
+        QTest::newRow("cost per pd -5")
+            << QStringList{"cost", "Payroll", "--cost-per-pd", "-5", "--save"} << 2;
+        QTest::newRow("cost per pd 1e308")
+            << QStringList{"cost", "Payroll", "--cost-per-pd", "1e308", "--save"} << 2;
+        QTest::newRow("cost per pd nan")
+            << QStringList{"cost", "Payroll", "--cost-per-pd", "nan", "--save"} << 2;
         QTest::newRow("quantity -5") << QStringList{"cost", "Payroll", "--add", "Travel=-5", "--save"} << 2;
-        QTest::newRow("quantity 1e308") << QStringList{"cost", "Payroll", "--add", "Travel=1e308", "--save"} << 2;
+        QTest::newRow("quantity 1e308")
+            << QStringList{"cost", "Payroll", "--add", "Travel=1e308", "--save"} << 2;
         QTest::newRow("quantity inf") << QStringList{"cost", "Payroll", "--add", "Travel=inf", "--save"} << 2;
         QTest::newRow("rate -5") << QStringList{"cost-items", "add", "Printing", "-5"} << 2;
         QTest::newRow("rate nan") << QStringList{"cost-items", "add", "Printing", "nan"} << 2;
-        QTest::newRow("long description")
-            << QStringList{"cost-items", "add", QString(51, 'D'), "10"} << 1;
+        QTest::newRow("long description") << QStringList{"cost-items", "add", QString(51, 'D'), "10"} << 1;
         QTest::newRow("years past 9999")
             << QStringList{"holidays", "import", "@ics", "--from", "2026", "--to", "10000"} << 2;
     }
@@ -328,9 +338,11 @@ private slots:
         QFETCH(int, code);
         Fixture f;
         addProject(f, "P1", "Payroll", 40);
-        f.exec("insert into trqvn_cost_items (frq_vn_cst_itm_desc, frq_vn_cst_itm_utrt) values ('Travel', 100)");
-        f.exec("insert into schedule (frq_vn_project_id, frq_vn_reqs, frq_vn_const, frq_vn_anals, frq_vn_pgmrs) "
-               "values ('P1', 3, 12, 2, 3)");
+        f.exec(
+            "insert into trqvn_cost_items (frq_vn_cst_itm_desc, frq_vn_cst_itm_utrt) values ('Travel', 100)");
+        f.exec(
+            "insert into schedule (frq_vn_project_id, frq_vn_reqs, frq_vn_const, frq_vn_anals, frq_vn_pgmrs) "
+            "values ('P1', 3, 12, 2, 3)");
         const QString ics = f.dir() + "/in.ics";
         writeFile(ics, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\n");
         args.replaceInStrings("@ics", ics);
@@ -477,9 +489,10 @@ private slots:
             const QByteArray& why = errors[codes[0] == 1 ? 0 : 1];
             QVERIFY2(why.contains("already has an estimate"), why.constData());
             QCOMPARE(f.scalar("select count(*) from ssu_summary where ssu_prjname = ?", {target}).toInt(), 1);
-            QCOMPARE(f.scalar("select count(distinct ssu_module) from ssu_dtls where ssu_prjname = ?", {target})
-                         .toInt(),
-                     1);
+            QCOMPARE(
+                f.scalar("select count(distinct ssu_module) from ssu_dtls where ssu_prjname = ?", {target})
+                    .toInt(),
+                1);
         }
     }
 
@@ -487,8 +500,9 @@ private slots:
     void scheduleSavesNothingWhenItsExportCannotBeWritten() {
         Fixture f;
         addProject(f, "P1", "Payroll", 40);
-        f.exec("insert into schedule (frq_vn_project_id, frq_vn_reqs, frq_vn_const, frq_vn_anals, frq_vn_pgmrs) "
-               "values ('P1', 3, 12, 2, 3)");
+        f.exec(
+            "insert into schedule (frq_vn_project_id, frq_vn_reqs, frq_vn_const, frq_vn_anals, frq_vn_pgmrs) "
+            "values ('P1', 3, 12, 2, 3)");
         const QString stored = scheduleEfforts(f, "P1");
         test::CliRun r = test::runCli({"--data-dir", f.dir(), "schedule", "Payroll", "--analysts", "4",
                                        "--save", "--export", f.dir() + "/no/such/folder"});
@@ -568,7 +582,8 @@ private slots:
             QCOMPARE(placeOf(QStringLiteral("omega%1").arg(i)).page, alpha.page);
         }
         for (int i = 1; i <= 150; ++i)
-            QVERIFY2(placeOf(QStringLiteral("line%1").arg(i)).page >= 0, qPrintable(QStringLiteral("line %1").arg(i)));
+            QVERIFY2(placeOf(QStringLiteral("line%1").arg(i)).page >= 0,
+                     qPrintable(QStringLiteral("line %1").arg(i)));
         // The header row heads every page the table runs on.
         QCOMPARE(words.values("Item").size(), placeOf("alpha120").page + 1);
     }

@@ -102,7 +102,8 @@ int costCommand(Invocation& inv) {
     if (inv.args.size() != 1)
         return usageError(inv, QStringLiteral("cost: give exactly one project name"));
     if (costPerPd && !isBlank(*costPerPd)) {
-        if (const QString problem = checkNumberText(*costPerPd, NumberKind::Money, QStringLiteral("--cost-per-pd"));
+        if (const QString problem =
+                checkNumberText(*costPerPd, NumberKind::Money, QStringLiteral("--cost-per-pd"));
             !problem.isEmpty())
             return usageError(inv, QStringLiteral("cost: ") + problem);
     }
@@ -110,8 +111,8 @@ int costCommand(Invocation& inv) {
         const qsizetype at = add.lastIndexOf(QLatin1Char('='));
         if (at < 0)
             return usageError(inv, QStringLiteral("cost: --add needs ITEM=QTY"));
-        if (const QString problem =
-                checkNumberText(add.mid(at + 1), NumberKind::Money, QStringLiteral("The quantity of ") + add.left(at));
+        if (const QString problem = checkNumberText(add.mid(at + 1), NumberKind::Money,
+                                                    QStringLiteral("The quantity of ") + add.left(at));
             !problem.isEmpty())
             return usageError(inv, QStringLiteral("cost: ") + problem);
     }

@@ -36,8 +36,8 @@ std::optional<Refusal> checkCostItem(const QString& description, const QString& 
         return Refusal{QStringLiteral("Unit Rate should be numeric only"), CostField::UnitCost};
     if (unitCost.trimmed().toDouble() > 99999)
         return Refusal{QStringLiteral("Unit Rate should be less than 99,999"), CostField::UnitCost};
-    if (const QString problem = checkNumber(unitCost.trimmed().toDouble(), NumberKind::Money,
-                                            QStringLiteral("Unit Rate"));
+    if (const QString problem =
+            checkNumber(unitCost.trimmed().toDouble(), NumberKind::Money, QStringLiteral("Unit Rate"));
         !problem.isEmpty())
         return Refusal{problem, CostField::UnitCost};
     if (description.size() > limits::kMaxDescriptionLength)

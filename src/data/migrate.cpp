@@ -180,8 +180,8 @@ MigrateResult migrateDatabases(const DatabaseSettings& from, const DatabaseSetti
                 counts << QStringLiteral("%1 %2: %3 rows").arg(label(file), table.name).arg(now);
             }
         } catch (const DbError& e) {
-            result.message = to.describe(file) + QStringLiteral(": ") + e.text() +
-                             QStringLiteral("; nothing was copied");
+            result.message =
+                to.describe(file) + QStringLiteral(": ") + e.text() + QStringLiteral("; nothing was copied");
             return result; // the open transactions roll back on the way out
         }
         result.counts << counts;

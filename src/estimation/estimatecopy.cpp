@@ -276,8 +276,9 @@ Outcome copy(const QSqlDatabase& db, const CopyParties& parties, const QString& 
         // Two copies into one project take turns, and the second sees the first one's estimate.
         Transaction tx(db, Transaction::Mode::Immediate);
         lockForWrite(db, QStringLiteral("estimate copy ") + parties.newId.trimmed());
-        QSqlQuery current = runQuery(
-            db, QStringLiteral("select frq_vn_estime from project where frq_vn_project_id = ?"), {parties.newId});
+        QSqlQuery current =
+            runQuery(db, QStringLiteral("select frq_vn_estime from project where frq_vn_project_id = ?"),
+                     {parties.newId});
         while (current.next())
             if (!current.value(0).isNull() && numberOf(current.value(0)) != 0)
                 return Outcome::AlreadyEstimated;

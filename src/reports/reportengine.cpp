@@ -13,15 +13,15 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QTextDocument>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextFrame>
 #include <QTextLayout>
 #include <QTextTable>
-#include <algorithm>
-#include <vector>
 #include <QUrl>
+#include <algorithm>
 #include <mstch/mstch.hpp>
+#include <vector>
 
 namespace quorva::ReportEngine {
 

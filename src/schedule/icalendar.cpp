@@ -7,11 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QSet>
-#include <libical/ical.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <libical/ical.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -196,7 +196,8 @@ CalendarImport importHolidayCalendar(const QSqlDatabase& db, const QString& path
     // Opened without blocking, so a FIFO cannot hang the import, and checked before a byte is read.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        result.message = QStringLiteral("%1 cannot be read: %2").arg(shown, QString::fromLocal8Bit(std::strerror(errno)));
+        result.message =
+            QStringLiteral("%1 cannot be read: %2").arg(shown, QString::fromLocal8Bit(std::strerror(errno)));
         return result;
     }
     QFile file;

@@ -275,7 +275,8 @@ bool ScheduleSession::editPhase(const QString& phase, const QString& effortText)
         return false;
     const double effort = leadingNumber(effortText);
     // Checked before it is stored: a refused effort leaves the stored ones as they were.
-    requireNumber(effort, NumberKind::Days, QString::fromLatin1(phaseDefs()[i].name) + QStringLiteral(" effort"));
+    requireNumber(effort, NumberKind::Days,
+                  QString::fromLatin1(phaseDefs()[i].name) + QStringLiteral(" effort"));
     efforts_[i] = float(effort);
     ScheduleStore::saveEfforts(db_, projectId_, efforts_);
     recompute();

@@ -290,8 +290,9 @@ QByteArray zipped(const QString& path, const std::vector<Entry>& entries) {
     QBuffer buffer;
     QuaZip zip(&buffer);
     auto zipError = [&path](int code) {
-        return ExportFailure(
-            QStringLiteral("%1 cannot be written (zip error %2).").arg(QDir::toNativeSeparators(path)).arg(code));
+        return ExportFailure(QStringLiteral("%1 cannot be written (zip error %2).")
+                                 .arg(QDir::toNativeSeparators(path))
+                                 .arg(code));
     };
     if (!zip.open(QuaZip::mdCreate))
         throw zipError(zip.getZipError());

@@ -4,18 +4,18 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGraphicsView>
-#include <QScrollBar>
-#include <QShowEvent>
-#include <QTimer>
 #include <QLabel>
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
