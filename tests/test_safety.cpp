@@ -2,6 +2,7 @@
 // is stored, calendar files cannot hang the import, and two copies into one project cannot both land.
 #include "core/files.h"
 #include "core/limits.h"
+#include "cost/costcalc.h"
 #include "reports/reportengine.h"
 #include "schedule/frm_schedule.h"
 #include "schedule/icalendar.h"
@@ -360,6 +361,57 @@ private slots:
         QCOMPARE(f.count("trqvn_holidays"), 0);
     }
 
+    // The cost windows' checks hold the same bounds as the command line.
+    void costChecksRefuseNumbersPastTheirBounds_data() {
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("refusal"); // empty: accepted
+        QTest::newRow("quantity 1e308") << "quantity"
+                                        << "1e308"
+                                        << "Quantity cannot be more than";
+        QTest::newRow("quantity -5") << "quantity"
+                                     << "-5"
+                                     << "Quantity cannot be negative.";
+        QTest::newRow("quantity 12") << "quantity"
+                                     << "12"
+                                     << "";
+        QTest::newRow("rate -5") << "rate"
+                                 << "-5"
+                                 << "Unit Rate cannot be negative.";
+        QTest::newRow("rate 250") << "rate"
+                                  << "250"
+                                  << "";
+        QTest::newRow("description of 51")
+            << "description" << QString(51, 'd') << "longer than 50 characters";
+        QTest::newRow("description of 50") << "description" << QString(50, 'd') << "";
+        QTest::newRow("cost per pd 1e17") << "cost per pd"
+                                          << "1e17"
+                                          << "Cost per PD cannot be more than";
+        QTest::newRow("cost per pd -1") << "cost per pd"
+                                        << "-1"
+                                        << "Cost per PD cannot be negative.";
+        QTest::newRow("cost per pd 2500") << "cost per pd"
+                                          << "2500"
+                                          << "";
+    }
+    void costChecksRefuseNumbersPastTheirBounds() {
+        QFETCH(QString, check);
+        QFETCH(QString, text);
+        QFETCH(QString, refusal);
+        std::optional<Refusal> got;
+        if (check == "quantity")
+            got = checkCostLine("Travel", text, "100", CostLines{});
+        else if (check == "rate")
+            got = checkCostItem("Travel", text);
+        else if (check == "description")
+            got = checkCostItem(text, "100");
+        else
+            got = checkCostPerPd(text);
+        QCOMPARE(got.has_value(), !refusal.isEmpty());
+        if (got)
+            QVERIFY2(got->message.contains(refusal), qPrintable(got->message));
+    }
+
     // Another tool stored an estimate the calendar cannot hold: refused at once, naming the project.
     void aStoredEstimatePastTheLimitIsRefused() {
         Fixture f;
@@ -371,6 +423,11 @@ private slots:
         QVERIFY2(r.err.contains("Mammoth") && r.err.contains("100000"), r.err.constData());
         QVERIFY(clock.elapsed() < 10000);
         QCOMPARE(f.count("schedule"), 0);
+        const test::CliRun report = test::runCli(
+            {"--data-dir", f.dir(), "report", "schedule", "Mammoth", "--pdf", f.dir() + "/s.pdf"}, 20000);
+        QCOMPARE(report.code, 1);
+        QVERIFY2(report.err.contains("Mammoth"), report.err.constData());
+        QVERIFY(!QFile::exists(f.dir() + "/s.pdf"));
 
         // The window says the same when it opens on that project.
         Schedule w(f.ctx);
