@@ -383,9 +383,10 @@ private slots:
         Run r = cli(f, {"cost", "Nobody", "--json"});
         QCOMPARE(r.code, 1);
         QCOMPARE(r.err.trimmed(), "Wrong Project Name");
+        // A quantity that is no number is wrong usage of the command.
         r = cli(f, {"cost", "Alpha", "--add", "Laptop=2", "--add", "Travel=x", "--save", "--json"});
-        QCOMPARE(r.code, 1);
-        QCOMPARE(r.err.trimmed(), "Quantity should be numeric only");
+        QCOMPARE(r.code, 2);
+        QVERIFY(r.err.contains("The quantity of Travel must be a number."));
         QCOMPARE(f.scalar("select frq_vn_pd_cost from project").isNull(), true);
 
         r = cli(f, {"cost", "Alpha", "--cost-per-pd", "2500", "--add", "Laptop=2", "--add", "Travel=1",

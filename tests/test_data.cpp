@@ -3,6 +3,7 @@
 #include "data/schema.h"
 #include "support/testsupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QSqlQuery>
@@ -106,9 +107,20 @@ private slots:
         }
         QCOMPARE(f.endCodes, QList<int>{1});
         QCOMPARE(f.prompter.messages.size(), 1);
-        QCOMPARE(f.prompter.messages[0].text, Timeconnectionclass::failedOpenMessage());
-        QCOMPARE(f.prompter.messages[0].title, QStringLiteral("Information"));
-        QVERIFY(f.prompter.messages[0].icon == Prompter::Icon::Information);
+        const auto& message = f.prompter.messages[0];
+        if (missing) {
+            QCOMPARE(message.text, Timeconnectionclass::failedOpenMessage());
+            QCOMPARE(message.title, QStringLiteral("Information"));
+            QVERIFY(message.icon == Prompter::Icon::Information);
+        } else {
+            // A file that is there but damaged is named as such; neither a server nor init is the remedy.
+            QVERIFY2(message.text.contains("is damaged") &&
+                         message.text.contains(QDir::toNativeSeparators(f.ctx.mainDatabasePath())),
+                     qPrintable(message.text));
+            QVERIFY(!(message.text + message.details).contains("init"));
+            QVERIFY(!message.text.contains("Server"));
+            QVERIFY(message.icon == Prompter::Icon::Critical);
+        }
         // Nothing is created or changed in place of the file.
         if (missing) {
             QVERIFY(!QFile::exists(f.ctx.mainDatabasePath()));

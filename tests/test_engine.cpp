@@ -251,6 +251,38 @@ private slots:
         QCOMPARE(dump(main.cn(), DatabaseFile::Main).size(), mainRows.size() + 1);
     }
 
+    // The reports copy fails after the main one went through: both targets stay as they were.
+    void aFailedMigrateLeavesBothTargetsEmpty() {
+        Fixture source;
+        if (test::onPostgres())
+            QSKIP("the source is the SQLite pair, which keeps text in a number column");
+        fillEveryTable(source, DatabaseFile::Main);
+        runQuery(source.reportsDb(),
+                 "insert into Report_EstimationData (frqvn_prjid, frqvn_size) values ('X', 'lots')");
+        QTemporaryDir targetDir;
+        const QString ini = targetDir.filePath("quorva.ini");
+        cluster_->writeIni(ini, cluster_->createDatabase("fail_main"), cluster_->createDatabase("fail_reps"));
+        const Run run = cli(source.dir(), {"migrate", "--to-ini", ini});
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.err.contains("lots") && run.err.contains("nothing was copied"), run.err.constData());
+        const DatabaseSettings s = readDatabaseSettings(ini, targetDir.path());
+        for (DatabaseFile file : {DatabaseFile::Main, DatabaseFile::Reports}) {
+            const QString name = QStringLiteral("check_%1").arg(int(file));
+            {
+                QSqlDatabase db = addConnection(s, file, name);
+                QVERIFY(openChecked(db, s, file).isEmpty());
+                QCOMPARE(existingTables(db, file), QStringList());
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        }
+        // So the same migrate succeeds once the value is mended.
+        runQuery(source.reportsDb(),
+                 "update Report_EstimationData set frqvn_size = 7 where frqvn_prjid = 'X'");
+        const Run again = cli(source.dir(), {"migrate", "--to-ini", ini});
+        QVERIFY2(again.code == 0, again.err.constData());
+    }
+
     void serverFailuresNameTheServersReason() {
         OnServer server;
         Fixture f;

@@ -50,8 +50,11 @@ private slots:
         const Run in = cli(other, {"holidays", "import", ics, "--from", "2004", "--to", "2004"});
         QCOMPARE(in.code, 0);
         QVERIFY(in.out.contains("2 holidays added, 0 duplicates skipped"));
-        QCOMPARE(cli(other, {"holidays", "import", ics}).out.trimmed(),
+        QCOMPARE(cli(other, {"holidays", "import", ics, "--from", "2004", "--to", "2004"}).out.trimmed(),
                  QByteArray("0 holidays added, 2 duplicates skipped"));
+        // Without years, this year and the next: the 2004 days are not imported at all.
+        QCOMPARE(cli(other, {"holidays", "import", ics}).out.trimmed(),
+                 QByteArray("0 holidays added, 0 duplicates skipped"));
         const QString notCalendar = f.dir() + "/notes.txt";
         {
             QFile junk(notCalendar);
@@ -86,7 +89,7 @@ private slots:
         const QString folder = f.dir() + "/out";
         QVERIFY(QDir().mkpath(folder));
         const Run run = cli(f, {"schedule", "Pay/../roll", "--analysts", "2", "--programmers", "3", "--start",
-                                "2004-01-02", "--phase", "Construction=40", "--phase", "Documentation=abc",
+                                "2004-01-02", "--phase", "Construction=40", "--phase", "Documentation=0",
                                 "--save", "--export", folder, "--json"});
         QCOMPARE(run.code, 0);
         const QJsonObject o = QJsonDocument::fromJson(run.out).object();

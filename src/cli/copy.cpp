@@ -35,7 +35,10 @@ int copyCommand(Invocation& inv) {
         if (!source || !ProjectStore::findById(db, source->id) || !ProjectStore::findById(db, target->id))
             return refuse(EstimateCopy::notCopiedMessage());
         const CopyParties parties{source->id, *from, target->id, *to};
-        if (EstimateCopy::copy(db, parties, source->technique) != EstimateCopy::Outcome::Saved)
+        const EstimateCopy::Outcome outcome = EstimateCopy::copy(db, parties, source->technique);
+        if (outcome == EstimateCopy::Outcome::AlreadyEstimated)
+            return refuse(QStringLiteral("\"%1\" already has an estimate").arg(*to));
+        if (outcome != EstimateCopy::Outcome::Saved)
             return refuse(EstimateCopy::notCopiedMessage());
     } catch (const DbError& e) {
         return refuse(e.text());

@@ -1,4 +1,5 @@
 #include "cliutil.h"
+#include "core/limits.h"
 #include "core/numbers.h"
 #include "cost/costcalc.h"
 #include "cost/coststore.h"
@@ -58,6 +59,12 @@ int costItemsCommand(Invocation& inv) {
         if (add) {
             const QString description = inv.args.at(1);
             const QString rate = inv.args.at(2);
+            // The catalogue's own order of checks: a blank description is named before the rate.
+            if (!isBlank(description)) {
+                if (const QString problem = checkNumberText(rate, NumberKind::Money, QStringLiteral("RATE"));
+                    !problem.isEmpty())
+                    return usageError(inv, QStringLiteral("cost-items add: ") + problem);
+            }
             if (const std::optional<Refusal> refusal = checkCostItem(description, rate)) {
                 inv.err << refusal->message << Qt::endl;
                 return 1;
@@ -94,11 +101,21 @@ int costCommand(Invocation& inv) {
         return usageError(inv, QStringLiteral("cost: an option lacks its value"));
     if (inv.args.size() != 1)
         return usageError(inv, QStringLiteral("cost: give exactly one project name"));
-    if (costPerPd && !isBlank(*costPerPd) && !isNumericText(*costPerPd))
-        return usageError(inv, QStringLiteral("cost: --cost-per-pd needs a number"));
-    for (const QString& add : adds)
-        if (add.lastIndexOf(QLatin1Char('=')) < 0)
+    if (costPerPd && !isBlank(*costPerPd)) {
+        if (const QString problem =
+                checkNumberText(*costPerPd, NumberKind::Money, QStringLiteral("--cost-per-pd"));
+            !problem.isEmpty())
+            return usageError(inv, QStringLiteral("cost: ") + problem);
+    }
+    for (const QString& add : adds) {
+        const qsizetype at = add.lastIndexOf(QLatin1Char('='));
+        if (at < 0)
             return usageError(inv, QStringLiteral("cost: --add needs ITEM=QTY"));
+        if (const QString problem = checkNumberText(add.mid(at + 1), NumberKind::Money,
+                                                    QStringLiteral("The quantity of ") + add.left(at));
+            !problem.isEmpty())
+            return usageError(inv, QStringLiteral("cost: ") + problem);
+    }
     const QString name = inv.args.first();
 
     Timeconnectionclass connection(inv.ctx);

@@ -1,4 +1,5 @@
 #include "cliutil.h"
+#include "core/limits.h"
 #include "data/connection.h"
 #include "data/sql.h"
 #include "schedule/icalendar.h"
@@ -56,6 +57,14 @@ int importCalendar(Invocation& inv, const QSqlDatabase& db) {
         return usageError(
             inv,
             QStringLiteral("holidays import: --from and --to take years, the first not after the second"));
+    if (fromYear < limits::kFirstCalendarYear || toYear > limits::kLastCalendarYear ||
+        toYear - fromYear + 1 > limits::kMaxCalendarYears)
+        return usageError(inv,
+                          QStringLiteral("holidays import: the years must lie between %1 and %2, at most "
+                                         "%3 of them")
+                              .arg(limits::kFirstCalendarYear)
+                              .arg(limits::kLastCalendarYear)
+                              .arg(limits::kMaxCalendarYears));
     const CalendarImport result = importHolidayCalendar(db, inv.args.first(), fromYear, toYear);
     if (!result.ok) {
         inv.err << result.message << Qt::endl;

@@ -1,5 +1,6 @@
 #include "admin/projectstore.h"
 #include "cliutil.h"
+#include "core/limits.h"
 #include "core/numbers.h"
 #include "cost/costreport.h"
 #include "data/connection.h"
@@ -179,6 +180,9 @@ int reportCommand(Invocation& inv) {
             inv.err << "quorva-cli report: " << e.text() << Qt::endl;
             return 1;
         } catch (const ReportError& e) {
+            inv.err << "quorva-cli report: " << e.text() << Qt::endl;
+            return 1;
+        } catch (const NumberRefused& e) {
             inv.err << "quorva-cli report: " << e.text() << Qt::endl;
             return 1;
         }

@@ -1,4 +1,6 @@
 #include "cliutil.h"
+#include "core/files.h"
+#include "core/limits.h"
 #include "core/numbers.h"
 #include "data/connection.h"
 #include "data/sql.h"
@@ -52,6 +54,35 @@ int scheduleCommand(Invocation& inv) {
             return 1;
         }
         edits.append({phase, arg.mid(eq + 1)});
+    }
+    // Numbers are checked before anything is stored, the same bounds as the window's.
+    QStringList badNumbers;
+    if (analysts)
+        badNumbers << checkNumberText(*analysts, NumberKind::Staff, QStringLiteral("--analysts"));
+    if (programmers)
+        badNumbers << checkNumberText(*programmers, NumberKind::Staff, QStringLiteral("--programmers"));
+    for (const PhaseEdit& e : edits)
+        badNumbers << checkNumberText(e.effort, NumberKind::Days, e.phase + QStringLiteral(" effort"));
+    badNumbers.removeAll(QString());
+    if (!badNumbers.isEmpty())
+        return usageError(inv, QStringLiteral("schedule: ") + badNumbers.first());
+    // So are the files it writes: a target that cannot be written stores nothing.
+    if (exportDir) {
+        const ExportOutcome target = checkExportTarget(*exportDir, name);
+        if (!target.ok) {
+            inv.err << "quorva-cli schedule: "
+                    << (target.invalidFolder ? QStringLiteral("%1: Invalid Drive Selected").arg(*exportDir)
+                                             : target.message)
+                    << Qt::endl;
+            return 1;
+        }
+    }
+    if (mspdi) {
+        const QString problem = checkWritableTarget(*mspdi);
+        if (!problem.isEmpty()) {
+            inv.err << "quorva-cli schedule: " << problem << Qt::endl;
+            return 1;
+        }
     }
 
     Timeconnectionclass connection(inv.ctx);
@@ -128,6 +159,9 @@ int scheduleCommand(Invocation& inv) {
             {QStringLiteral("export"), exported}};
         printJson(inv.out, result);
     } catch (const DbError& e) {
+        inv.err << "quorva-cli schedule: " << e.text() << Qt::endl;
+        return 1;
+    } catch (const NumberRefused& e) {
         inv.err << "quorva-cli schedule: " << e.text() << Qt::endl;
         return 1;
     }

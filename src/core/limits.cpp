@@ -28,4 +28,33 @@ QString checkNumber(double value, NumberKind kind, const QString& what) {
     return {};
 }
 
+std::optional<double> parseNumber(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    // toDouble also takes "nan" and "inf"; a number here is digits with an optional sign and exponent.
+    for (QChar c : t)
+        if (!c.isDigit() && c != QLatin1Char('.') && c != QLatin1Char('-') && c != QLatin1Char('+') &&
+            c != QLatin1Char('e') && c != QLatin1Char('E'))
+            return std::nullopt;
+    bool ok = false;
+    const double d = t.toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        return std::nullopt;
+    return d;
+}
+
+QString checkNumberText(const QString& text, NumberKind kind, const QString& what) {
+    const std::optional<double> value = parseNumber(text);
+    if (!value)
+        return QStringLiteral("%1 must be a number.").arg(what);
+    return checkNumber(*value, kind, what);
+}
+
+void requireNumber(double value, NumberKind kind, const QString& what) {
+    const QString problem = checkNumber(value, kind, what);
+    if (!problem.isEmpty())
+        throw NumberRefused(problem);
+}
+
 } // namespace quorva

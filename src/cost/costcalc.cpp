@@ -1,5 +1,6 @@
 #include "costcalc.h"
 
+#include "core/limits.h"
 #include "core/numbers.h"
 #include "data/sql.h"
 
@@ -35,6 +36,22 @@ std::optional<Refusal> checkCostItem(const QString& description, const QString& 
         return Refusal{QStringLiteral("Unit Rate should be numeric only"), CostField::UnitCost};
     if (unitCost.trimmed().toDouble() > 99999)
         return Refusal{QStringLiteral("Unit Rate should be less than 99,999"), CostField::UnitCost};
+    if (const QString problem =
+            checkNumber(unitCost.trimmed().toDouble(), NumberKind::Money, QStringLiteral("Unit Rate"));
+        !problem.isEmpty())
+        return Refusal{problem, CostField::UnitCost};
+    if (description.size() > limits::kMaxDescriptionLength)
+        return Refusal{QStringLiteral("Cost item Description is longer than %1 characters")
+                           .arg(limits::kMaxDescriptionLength),
+                       CostField::Description};
+    return std::nullopt;
+}
+
+std::optional<Refusal> checkCostPerPd(const QString& costPerPd) {
+    if (const QString problem =
+            checkNumber(leadingNumber(costPerPd), NumberKind::Money, QStringLiteral("Cost per PD"));
+        !problem.isEmpty())
+        return Refusal{problem, CostField::None};
     return std::nullopt;
 }
 
@@ -97,6 +114,10 @@ std::optional<Refusal> checkCostLine(const QString& item, const QString& quantit
         return Refusal{QStringLiteral("Quantity is blank"), CostField::Quantity};
     if (!isNumericText(quantity))
         return Refusal{QStringLiteral("Quantity should be numeric only"), CostField::Quantity};
+    if (const QString problem =
+            checkNumber(quantity.trimmed().toDouble(), NumberKind::Money, QStringLiteral("Quantity"));
+        !problem.isEmpty())
+        return Refusal{problem, CostField::Quantity};
     if (isBlank(unitCost))
         return Refusal{QStringLiteral("Unit cost is blank"), CostField::None};
     bool full = true;

@@ -54,6 +54,9 @@ bool isNumericText(const QString& text);
 // The catalogue's save checks, in order; nothing when the item may be saved.
 std::optional<Refusal> checkCostItem(const QString& description, const QString& unitCost);
 
+// "Cost per PD" before the costing is stored: within the bounds of money, else why not.
+std::optional<Refusal> checkCostPerPd(const QString& costPerPd);
+
 // "Effort in PD" from the summary's effort: rounded to 2 decimals, "0" when empty or zero.
 QString effortText(const QVariant& summaryPd);
 

@@ -357,6 +357,8 @@ void frm_cost_estimation::saveProjectCosting() {
     cmd_prntcost->setEnabled(true);
     if (isBlank(txt_cost_pd->text()))
         return inform(QStringLiteral("Cost Per PD Canot Be Blank...!"), txt_cost_pd);
+    if (const std::optional<Refusal> refusal = checkCostPerPd(txt_cost_pd->text()))
+        return inform(refusal->message, txt_cost_pd);
     const CostingSheet sheet = readSheet();
     try {
         if (!CostingStore::save(connection_.cn(), cmb_proj_name->currentText(), sheet.costPerPd, sheet.lines))

@@ -88,6 +88,41 @@ QString createHint(const AppContext& ctx, const DatabaseSettings& s) {
            QStringLiteral(" init");
 }
 
+enum class FileFailure { None, Locked, Damaged, Unreadable };
+
+// What went wrong with a local file that exists: the user's remedy differs (wait, restore, fix the
+// permissions), and none of them is to run init or to look for a server.
+FileFailure fileFailure(const DatabaseSettings& s, DatabaseFile file, const QString& problem) {
+    if (s.isPostgres() || !QFileInfo::exists(s.target(file)))
+        return FileFailure::None;
+    const QString p = problem.toLower();
+    if (p.contains(QLatin1String("locked")) || p.contains(QLatin1String("busy")))
+        return FileFailure::Locked;
+    if (p.contains(QLatin1String("not a database")) || p.contains(QLatin1String("malformed")) ||
+        p.contains(QLatin1String("corrupt")) || p.contains(QLatin1String("is not a file")))
+        return FileFailure::Damaged;
+    return FileFailure::Unreadable;
+}
+
+QString fileFailureMessage(FileFailure failure, const QString& path, const QString& problem) {
+    const QString shown = QDir::toNativeSeparators(path);
+    switch (failure) {
+    case FileFailure::Locked:
+        return QStringLiteral("The database file %1 is locked by another program. Try again when that "
+                              "program has finished with it.")
+            .arg(shown);
+    case FileFailure::Damaged:
+        return QStringLiteral("The database file %1 is damaged or is not a Quorva database (%2). Restore it "
+                              "from a backup; it has been left as it is.")
+            .arg(shown, problem);
+    case FileFailure::Unreadable:
+        return QStringLiteral("The database file %1 cannot be opened: %2").arg(shown, problem);
+    case FileFailure::None:
+        break;
+    }
+    return {};
+}
+
 } // namespace
 
 Timeconnectionclass::Timeconnectionclass(AppContext& ctx)
@@ -103,6 +138,14 @@ bool Timeconnectionclass::Conopen() {
     if (problem.isEmpty()) {
         addMissingIndexes();
         return true;
+    }
+    if (const FileFailure failure = fileFailure(settings(), file(), problem); failure != FileFailure::None) {
+        if (AppContext& ctx = context(); ctx.prompter)
+            ctx.prompter->inform(fileFailureMessage(failure, settings().target(file()), problem),
+                                 programTitle(), Prompter::Icon::Critical);
+        if (context().endProgram)
+            context().endProgram(1);
+        return false;
     }
     const QString message = failedOpenMessage();
     const QString hint = createHint(context(), settings());
@@ -195,6 +238,12 @@ bool AccessClass::Conopen() {
     const QString problem = reopen();
     if (problem.isEmpty())
         return true;
+    if (const FileFailure failure = fileFailure(settings(), file(), problem); failure != FileFailure::None) {
+        if (context().prompter)
+            context().prompter->inform(fileFailureMessage(failure, settings().target(file()), problem),
+                                       programTitle(), Prompter::Icon::Critical);
+        return false;
+    }
     std::fprintf(stderr, "%s (%s)\n", qPrintable(failedOpenMessage()), qPrintable(problem));
     if (context().prompter)
         context().prompter->inform(failedOpenMessage(), QStringLiteral("Information"),

@@ -124,17 +124,23 @@ MigrateResult migrateDatabases(const DatabaseSettings& from, const DatabaseSetti
         }
         pairs.push_back(std::move(pair));
     }
+    // Both copies run in open transactions and are committed only when both are complete, so a failed
+    // copy leaves both targets as they were. Should the second commit fail after the first, the first
+    // target is emptied again (its tables dropped when the copy made them).
+    std::vector<std::unique_ptr<Transaction>> open;
+    std::vector<bool> created(pairs.size(), false);
     for (size_t i = 0; i < pairs.size(); ++i) {
         const DatabaseFile file = files[i];
         QSqlDatabase& source = pairs[i]->source;
         QSqlDatabase& target = pairs[i]->target;
         QStringList counts;
         try {
-            Transaction tx(target);
+            open.push_back(std::make_unique<Transaction>(target));
             if (existingTables(target, file).isEmpty()) {
                 const QString error = createTables(target, file, false);
                 if (!error.isEmpty())
                     throw DbError(error);
+                created[i] = true;
             }
             for (const TableDef& table : schemaTables(file)) {
                 const QStringList have = columnsOf(source, table.name);
@@ -177,15 +183,36 @@ MigrateResult migrateDatabases(const DatabaseSettings& from, const DatabaseSetti
             if (file == DatabaseFile::Main && alsoMain)
                 for (const QString& line : alsoMain(source, target))
                     counts << QStringLiteral("%1 %2").arg(label(file), line);
-            tx.commit();
         } catch (const DbError& e) {
-            result.message = to.describe(file) + QStringLiteral(": ") + e.text();
-            if (i > 0)
-                result.message += QStringLiteral(" (the main database was copied and committed)");
-            result.counts << counts;
-            return result;
+            result.message =
+                to.describe(file) + QStringLiteral(": ") + e.text() + QStringLiteral("; nothing was copied");
+            return result; // the open transactions roll back on the way out
         }
         result.counts << counts;
+    }
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        try {
+            open[i]->commit();
+        } catch (const DbError& e) {
+            result.message = to.describe(files[i]) + QStringLiteral(": ") + e.text();
+            result.counts.clear();
+            for (size_t j = 0; j < i; ++j) {
+                try {
+                    Transaction undo(pairs[j]->target);
+                    for (const TableDef& table : schemaTables(files[j]))
+                        runQuery(pairs[j]->target, (created[j] ? QStringLiteral("drop table %1")
+                                                               : QStringLiteral("delete from %1"))
+                                                       .arg(table.name));
+                    undo.commit();
+                } catch (const DbError& undoError) {
+                    result.message += QStringLiteral("; %1 could not be emptied again: %2")
+                                          .arg(to.describe(files[j]), undoError.text());
+                    return result;
+                }
+            }
+            result.message += QStringLiteral("; nothing was copied");
+            return result;
+        }
     }
     result.ok = true;
     return result;

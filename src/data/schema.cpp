@@ -514,7 +514,8 @@ InitResult initConfiguredDatabases(const AppContext& ctx, bool missingOnly) {
                 if (error.isEmpty()) {
                     const QStringList present = existingTables(db, file);
                     if (!present.isEmpty())
-                        error = QStringLiteral("%1 already holds tables (%2); nothing was changed")
+                        error = QStringLiteral("%1 already holds tables (%2); nothing was changed. "
+                                               "init --missing-only adds only the tables that are missing")
                                     .arg(s.describe(file), present.join(QStringLiteral(", ")));
                 } else {
                     error = s.describe(file) + QStringLiteral(": ") + error;
@@ -556,7 +557,9 @@ InitResult initDatabases(const QString& dir, bool missingOnly) {
             existing << folder.filePath(fileName);
     if (!missingOnly && !existing.isEmpty()) {
         result.message =
-            QStringLiteral("%1 already exists; nothing was changed").arg(existing.join(QStringLiteral(", ")));
+            QStringLiteral("%1 already exists; nothing was changed. init --missing-only creates only what is "
+                           "missing")
+                .arg(existing.join(QStringLiteral(", ")));
         return result;
     }
     for (const auto& [fileName, kind] : files) {

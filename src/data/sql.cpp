@@ -30,7 +30,13 @@ QSqlQuery runQuery(const QSqlDatabase& db, const QString& sql, const QVariantLis
     return query;
 }
 
-Transaction::Transaction(QSqlDatabase db) : db_(std::move(db)) {
+Transaction::Transaction(QSqlDatabase db, Mode mode) : db_(std::move(db)) {
+    if (mode == Mode::Immediate && db_.driverName() == QLatin1String("QSQLITE")) {
+        QSqlQuery begin(db_);
+        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            throw dbError(begin.lastError());
+        return;
+    }
     if (!db_.transaction())
         throw dbError(db_.lastError());
 }

@@ -29,9 +29,13 @@ DbError dbError(const QSqlError& error);
 QSqlQuery runQuery(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
 
 // Rolls back on scope exit unless commit() was reached, so a user action writes all or nothing.
+// `Immediate` takes SQLite's write lock at the start (BEGIN IMMEDIATE), so a check made inside the
+// transaction still holds when it writes; on PostgreSQL it is an ordinary transaction (take a lock
+// with lockForWrite).
 class Transaction {
 public:
-    explicit Transaction(QSqlDatabase db);
+    enum class Mode { Deferred, Immediate };
+    explicit Transaction(QSqlDatabase db, Mode mode = Mode::Deferred);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

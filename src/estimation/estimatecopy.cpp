@@ -273,7 +273,16 @@ QStringList people(const QSqlDatabase& db, const QString& group) {
 
 Outcome copy(const QSqlDatabase& db, const CopyParties& parties, const QString& technique) {
     return retried([&]() -> Outcome {
-        Transaction tx(db);
+        // Two copies into one project take turns, and the second sees the first one's estimate.
+        Transaction tx(db, Transaction::Mode::Immediate);
+        lockForWrite(db, QStringLiteral("estimate copy ") + parties.newId.trimmed());
+        QSqlQuery current =
+            runQuery(db, QStringLiteral("select frq_vn_estime from project where frq_vn_project_id = ?"),
+                     {parties.newId});
+        while (current.next())
+            if (!current.value(0).isNull() && numberOf(current.value(0)) != 0)
+                return Outcome::AlreadyEstimated;
+        current.finish();
         runQuery(db, QStringLiteral("insert into trqet_rp_effcmp (frqet_prjid) values (?)"),
                  {parties.newId.trimmed()});
 
@@ -311,6 +320,10 @@ Outcome copy(const QSqlDatabase& db, const CopyParties& parties, const QString& 
         tx.commit();
         return Outcome::Saved;
     });
+}
+
+QString alreadyEstimatedMessage(const QString& newName) {
+    return QStringLiteral("The project \"%1\" already has an estimate; nothing was copied.").arg(newName);
 }
 
 QString notCopiedMessage() {

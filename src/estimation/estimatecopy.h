@@ -74,14 +74,17 @@ QStringList existingChoices(const QSqlDatabase& db, const QString& technique, co
 // Names of the employees of a group who have not left.
 QStringList people(const QSqlDatabase& db, const QString& group);
 
-enum class Outcome { Saved, ProjectMissing };
+enum class Outcome { Saved, ProjectMissing, AlreadyEstimated };
 
-// Adds the effort-comparison row, then, when both project rows exist, copies the estimate columns and
+// Checks, under a lock held to the end, that the new project still has no estimate (else
+// AlreadyEstimated and nothing written: another copy got there first). Then adds the effort-comparison
+// row, then, when both project rows exist, copies the estimate columns and
 // runs the routine of `technique`. All in one transaction: a failure part-way writes nothing. When a
 // project row is missing only the effort-comparison row is kept.
 Outcome copy(const QSqlDatabase& db, const CopyParties& parties, const QString& technique);
 
 QString notCopiedMessage();
+QString alreadyEstimatedMessage(const QString& newName);
 
 } // namespace EstimateCopy
 

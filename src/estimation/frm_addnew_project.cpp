@@ -337,6 +337,12 @@ void Frm_AddNew_Project::save() {
         reportDatabaseError(ctx_.prompter, e.text());
         return;
     }
+    if (outcome == EstimateCopy::Outcome::AlreadyEstimated) {
+        ctx_.prompter->inform(EstimateCopy::alreadyEstimatedMessage(parties.newName), programTitle(),
+                              Prompter::Icon::Information);
+        fillCandidates();
+        return;
+    }
     if (outcome == EstimateCopy::Outcome::ProjectMissing) {
         ctx_.prompter->inform(EstimateCopy::notCopiedMessage(), programTitle(), Prompter::Icon::Information);
         return;

@@ -1,6 +1,9 @@
 #include "reportengine.h"
 
+#include "core/files.h"
+
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -10,11 +13,15 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
+#include <QTextTable>
 #include <QUrl>
+#include <algorithm>
 #include <mstch/mstch.hpp>
+#include <vector>
 
 namespace quorva::ReportEngine {
 
@@ -81,6 +88,124 @@ QString templateProblem(const QString& text) {
 constexpr double kHeaderHeight = 0.75;
 constexpr double kFooterHeight = 0.45;
 
+// One printed page: the stretch [from, to) of the laid-out body, under the header rows [headerFrom,
+// headerTo) of a table that runs on from the page before.
+struct PageSlice {
+    double from = 0;
+    double to = 0;
+    double headerFrom = 0;
+    double headerTo = 0;
+};
+
+// A stretch of the body a page break must not cut: a table row or a line of text.
+struct Keep {
+    double top;
+    double bottom;
+};
+
+struct TableBand {
+    double top;
+    double headerBottom; // == top when the table has no header rows
+    double bottom;
+};
+
+void collectTables(QTextFrame* frame, QAbstractTextDocumentLayout* layout, std::vector<Keep>& keeps,
+                   std::vector<TableBand>& tables) {
+    for (QTextFrame* child : frame->childFrames()) {
+        if (auto* table = qobject_cast<QTextTable*>(child)) {
+            const QRectF box = layout->frameBoundingRect(table);
+            const int rows = table->rows();
+            std::vector<double> minTop(size_t(rows), box.bottom());
+            std::vector<double> maxBottom(size_t(rows), box.top());
+            for (int r = 0; r < rows; ++r) {
+                for (int c = 0; c < table->columns(); ++c) {
+                    const QTextTableCell cell = table->cellAt(r, c);
+                    if (cell.row() != r || cell.column() != c || cell.rowSpan() != 1)
+                        continue;
+                    const QTextBlock last = cell.lastCursorPosition().block();
+                    for (QTextBlock b = cell.firstCursorPosition().block(); b.isValid(); b = b.next()) {
+                        const QRectF rect = layout->blockBoundingRect(b);
+                        minTop[size_t(r)] = std::min(minTop[size_t(r)], rect.top());
+                        maxBottom[size_t(r)] = std::max(maxBottom[size_t(r)], rect.bottom());
+                        if (b == last)
+                            break;
+                    }
+                }
+            }
+            // A row reaches halfway to its neighbours, so a break falls on the rule between two rows.
+            std::vector<double> edges(size_t(rows) + 1);
+            edges[0] = box.top();
+            edges[size_t(rows)] = box.bottom();
+            for (int r = 1; r < rows; ++r)
+                edges[size_t(r)] = (maxBottom[size_t(r - 1)] + minTop[size_t(r)]) / 2;
+            for (int r = 0; r < rows; ++r)
+                keeps.push_back({edges[size_t(r)], edges[size_t(r + 1)]});
+            const int headerRows = std::min(table->format().headerRowCount(), rows);
+            tables.push_back({box.top(), edges[size_t(std::max(headerRows, 0))], box.bottom()});
+        }
+        collectTables(child, layout, keeps, tables);
+    }
+}
+
+bool insideTable(const QTextBlock& block) {
+    for (QTextFrame* f = block.document()->frameAt(block.position()); f; f = f->parentFrame())
+        if (qobject_cast<QTextTable*>(f))
+            return true;
+    return false;
+}
+
+// Splits the body, laid out `width` wide, into pages of `height`: a break never falls inside a table row
+// or a line of text (unless one is taller than a page), and a table running on to the next page gets
+// its header rows repeated there.
+std::vector<PageSlice> paginate(QTextDocument& doc, double width, double height) {
+    doc.setPageSize(QSizeF(width, -1)); // one endless page; the breaks are ours
+    QAbstractTextDocumentLayout* layout = doc.documentLayout();
+    const double total = layout->documentSize().height();
+    std::vector<Keep> keeps;
+    std::vector<TableBand> tables;
+    collectTables(doc.rootFrame(), layout, keeps, tables);
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        if (insideTable(b))
+            continue;
+        const QTextLayout* lines = b.layout();
+        const QRectF rect = layout->blockBoundingRect(b);
+        const double origin = rect.top() - lines->boundingRect().top();
+        for (int i = 0; i < lines->lineCount(); ++i) {
+            const QTextLine line = lines->lineAt(i);
+            keeps.push_back({origin + line.y(), origin + line.y() + line.height()});
+        }
+    }
+    std::vector<PageSlice> pages;
+    double y = 0;
+    while (pages.empty() || y < total - 0.5) {
+        PageSlice slice;
+        slice.from = y;
+        for (const TableBand& t : tables) {
+            if (t.headerBottom > t.top && y >= t.headerBottom - 0.5 && y < t.bottom - 0.5 &&
+                t.headerBottom - t.top < height / 2) {
+                slice.headerFrom = t.top;
+                slice.headerTo = t.headerBottom;
+            }
+        }
+        const double room = height - (slice.headerTo - slice.headerFrom);
+        double end = y + room;
+        if (end < total) {
+            // Back up to the start of anything the break would cut that fits on a page of its own.
+            double cut = end;
+            for (const Keep& k : keeps)
+                if (k.top < end && k.bottom > end + 0.5 && k.bottom - k.top <= room && k.top > y + 0.5)
+                    cut = std::min(cut, k.top);
+            end = cut;
+        }
+        slice.to = std::min(end, total);
+        pages.push_back(slice);
+        y = slice.to;
+        if (pages.size() > 100000)
+            break;
+    }
+    return pages;
+}
+
 void addImages(QTextDocument& doc, const Report& report) {
     for (auto it = report.images.cbegin(); it != report.images.cend(); ++it)
         doc.addResource(QTextDocument::ImageResource, QUrl(it.key()), it.value());
@@ -137,13 +262,25 @@ int paint(const Report& report, QPagedPaintDevice* device) {
     addImages(doc, report);
     doc.setHtml(report.html);
     doc.setDocumentMargin(0);
-    doc.setPageSize(body.size());
-    const int pages = doc.pageCount();
+    const std::vector<PageSlice> slices = paginate(doc, body.width(), body.height());
+    const int pages = int(slices.size());
 
     QFont headerFont(QStringLiteral("DejaVu Sans"), 9);
     QFont titleFont(QStringLiteral("DejaVu Sans"), 14, QFont::Bold);
     const QString printed =
         QStringLiteral("Printed: ") + QLocale().toString(report.printed, QLocale::ShortFormat);
+    const double edge = dpi * 0.03;
+    auto drawBand = [&](double from, double to, double atY) {
+        painter.save();
+        painter.translate(body.left(), atY - from);
+        QAbstractTextDocumentLayout::PaintContext context;
+        const QRectF band(0, from, body.width(), to - from);
+        painter.setClipRect(band);
+        // What only touches the band's edges (the next page's first line) is not drawn here at all.
+        context.clip = band.adjusted(0, edge, 0, -edge);
+        doc.documentLayout()->draw(&painter, context);
+        painter.restore();
+    };
     for (int i = 0; i < pages; ++i) {
         if (i > 0)
             device->newPage();
@@ -157,13 +294,13 @@ int paint(const Report& report, QPagedPaintDevice* device) {
         painter.drawLine(QPointF(page.left(), top.bottom() + dpi * 0.05),
                          QPointF(page.right(), top.bottom() + dpi * 0.05));
 
-        painter.save();
-        painter.translate(body.left(), body.top() - i * body.height());
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = QRectF(0, i * body.height(), body.width(), body.height());
-        painter.setClipRect(context.clip);
-        doc.documentLayout()->draw(&painter, context);
-        painter.restore();
+        const PageSlice& slice = slices[size_t(i)];
+        double y = body.top();
+        if (slice.headerTo > slice.headerFrom) {
+            drawBand(slice.headerFrom, slice.headerTo, y);
+            y += slice.headerTo - slice.headerFrom;
+        }
+        drawBand(slice.from, slice.to, y);
 
         painter.setFont(headerFont);
         painter.drawText(QRectF(page.left(), page.bottom() - footer * 0.7, page.width(), footer * 0.7),
@@ -175,13 +312,14 @@ int paint(const Report& report, QPagedPaintDevice* device) {
 }
 
 void writePdf(const Report& report, const QString& fileName) {
-    const QString shown = QDir::toNativeSeparators(fileName);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ReportError(
-            QStringLiteral("The PDF file %1 cannot be written: %2").arg(shown, file.errorString()));
+    // Refused before the pages are laid out, and the file is written whole or not at all.
+    QString error = checkWritableTarget(fileName);
+    if (!error.isEmpty())
+        throw ReportError(error);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&buffer);
         writer.setTitle(report.title);
         writer.setCreator(QStringLiteral("Quorva"));
         writer.setResolution(300);
@@ -189,9 +327,10 @@ void writePdf(const Report& report, const QString& fileName) {
                                          QMarginsF(15, 12, 15, 12), QPageLayout::Millimeter));
         paint(report, &writer);
     }
-    if (!file.commit())
-        throw ReportError(
-            QStringLiteral("The PDF file %1 cannot be written: %2").arg(shown, file.errorString()));
+    buffer.close();
+    error = writeWholeFile(fileName, buffer.data());
+    if (!error.isEmpty())
+        throw ReportError(error);
 }
 
 QString plainText(const Report& report) {

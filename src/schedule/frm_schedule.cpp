@@ -1,5 +1,7 @@
 #include "frm_schedule.h"
 
+#include "core/limits.h"
+
 #include "core/numbers.h"
 #include "data/sql.h"
 #include "history/baselinestore.h"
@@ -347,6 +349,9 @@ bool Schedule::guarded(const std::function<void()>& step) {
     } catch (const DbError& e) {
         reportDatabaseError(ctx_.prompter, e.text());
         return false;
+    } catch (const NumberRefused& e) {
+        ctx_.prompter->inform(e.text(), programTitle(), Prompter::Icon::Warning);
+        return false;
     }
 }
 
@@ -396,6 +401,8 @@ void Schedule::leaveAnalysts() {
         return;
     if (guarded([&] { session_->setAnalysts(txt_analysts->text()); }))
         showPhases();
+    else
+        txt_analysts->setText(session_->analysts()); // a refused count is not kept
 }
 
 void Schedule::leaveProgrammers() {
@@ -403,6 +410,8 @@ void Schedule::leaveProgrammers() {
         return;
     if (guarded([&] { session_->setProgrammers(txt_pgmrs->text()); }))
         showPhases();
+    else
+        txt_pgmrs->setText(session_->programmers());
 }
 
 void Schedule::leaveStartDate() {

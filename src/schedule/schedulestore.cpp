@@ -2,10 +2,12 @@
 
 #include "admin/companystore.h"
 #include "admin/projectstore.h"
+#include "core/limits.h"
 #include "core/numbers.h"
 #include "data/engine.h"
 #include "data/sql.h"
 
+#include <QSet>
 #include <QSqlRecord>
 #include <stdexcept>
 
@@ -64,13 +66,14 @@ bool add(const QSqlDatabase& db, const QDate& day) {
 int addAll(const QSqlDatabase& db, const QList<QDate>& days) {
     return retried([&]() -> int {
         Transaction tx(db);
-        QList<QDate> known = list(db);
+        const QList<QDate> stored = list(db);
+        QSet<QDate> known(stored.begin(), stored.end());
         int added = 0;
         for (const QDate& d : days) {
             if (!d.isValid() || known.contains(d))
                 continue;
             insert(db, d);
-            known << d;
+            known.insert(d);
             ++added;
         }
         tx.commit();
@@ -198,16 +201,41 @@ std::vector<MasterActivity> master(const QSqlDatabase& db) {
 
 } // namespace ScheduleStore
 
+namespace {
+
+// A value another tool stored past its bound would make the calendar run for ever: refused on reading.
+void requireStored(double value, NumberKind kind, const QString& what, const QString& project) {
+    const QString problem = checkNumber(value, kind, what);
+    if (!problem.isEmpty())
+        throw NumberRefused(
+            QStringLiteral("The project \"%1\" cannot be scheduled: its stored %2").arg(project, problem));
+}
+
+} // namespace
+
 bool ScheduleSession::choose(const QString& name, const QDate& today) {
     const std::optional<ProjectHeader> project = ProjectStore::findByName(db_, name);
     if (!project)
         return false;
+    const double estimate = numberOf(project->estimate);
+    const std::optional<ScheduleRecord> row = ScheduleStore::load(db_, project->id);
+    // Everything read is checked before the session takes any of it.
+    if (!project->estimate.isNull() && estimate >= 0)
+        requireStored(estimate, NumberKind::Days, QStringLiteral("estimated effort"), name);
+    if (row) {
+        for (int i = 0; i < kPhaseCount; ++i)
+            if (row->effortSet[i])
+                requireStored(row->efforts[i], NumberKind::Days,
+                              QString::fromLatin1(phaseDefs()[i].name) + QStringLiteral(" effort"), name);
+        requireStored(leadingNumber(row->analysts), NumberKind::Staff, QStringLiteral("number of analysts"),
+                      name);
+        requireStored(leadingNumber(row->programmers), NumberKind::Staff,
+                      QStringLiteral("number of programmers"), name);
+    }
     projectName_ = name;
     projectId_ = project->id;
-    const double estimate = numberOf(project->estimate);
     estimateText_ =
         !project->estimate.isNull() && estimate >= 0 ? generalText(estimate) : QStringLiteral("0");
-    const std::optional<ScheduleRecord> row = ScheduleStore::load(db_, projectId_);
     if (!row) {
         defaultEfforts();
         return true;
@@ -225,11 +253,13 @@ bool ScheduleSession::choose(const QString& name, const QDate& today) {
 }
 
 void ScheduleSession::setAnalysts(const QString& text) {
+    requireNumber(leadingNumber(text), NumberKind::Staff, QStringLiteral("Analysts"));
     analysts_ = text;
     recompute();
 }
 
 void ScheduleSession::setProgrammers(const QString& text) {
+    requireNumber(leadingNumber(text), NumberKind::Staff, QStringLiteral("Programmers"));
     programmers_ = text;
     recompute();
 }
@@ -243,7 +273,11 @@ bool ScheduleSession::editPhase(const QString& phase, const QString& effortText)
     const int i = phaseIndex(phase.trimmed());
     if (i < 0)
         return false;
-    efforts_[i] = float(leadingNumber(effortText));
+    const double effort = leadingNumber(effortText);
+    // Checked before it is stored: a refused effort leaves the stored ones as they were.
+    requireNumber(effort, NumberKind::Days,
+                  QString::fromLatin1(phaseDefs()[i].name) + QStringLiteral(" effort"));
+    efforts_[i] = float(effort);
     ScheduleStore::saveEfforts(db_, projectId_, efforts_);
     recompute();
     return true;

@@ -1,13 +1,13 @@
 #include "xlsxexport.h"
 
 #include "core/appcontext.h"
+#include "core/files.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDomDocument>
 #include <QFileInfo>
-#include <QTemporaryFile>
-#include <filesystem>
 #include <map>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -286,12 +286,16 @@ void appendRows(Entry& sheetEntry, int dateStyle, const std::vector<ActivityRow>
     sheetEntry.data = doc.toByteArray(-1);
 }
 
-void writeZip(const QString& path, const std::vector<Entry>& entries) {
-    QuaZip zip(path);
+QByteArray zipped(const QString& path, const std::vector<Entry>& entries) {
+    QBuffer buffer;
+    QuaZip zip(&buffer);
+    auto zipError = [&path](int code) {
+        return ExportFailure(QStringLiteral("%1 cannot be written (zip error %2).")
+                                 .arg(QDir::toNativeSeparators(path))
+                                 .arg(code));
+    };
     if (!zip.open(QuaZip::mdCreate))
-        throw ExportFailure(QStringLiteral("%1 cannot be written (zip error %2).")
-                                .arg(QDir::toNativeSeparators(path))
-                                .arg(zip.getZipError()));
+        throw zipError(zip.getZipError());
     for (const Entry& e : entries) {
         QuaZipFile file(&zip);
         QuaZipNewInfo info(e.name);
@@ -304,15 +308,12 @@ void writeZip(const QString& path, const std::vector<Entry>& entries) {
         }
         file.close();
         if (file.getZipError() != ZIP_OK)
-            throw ExportFailure(QStringLiteral("%1 cannot be written (zip error %2).")
-                                    .arg(QDir::toNativeSeparators(path))
-                                    .arg(file.getZipError()));
+            throw zipError(file.getZipError());
     }
     zip.close();
     if (zip.getZipError() != ZIP_OK)
-        throw ExportFailure(QStringLiteral("%1 cannot be written (zip error %2).")
-                                .arg(QDir::toNativeSeparators(path))
-                                .arg(zip.getZipError()));
+        throw zipError(zip.getZipError());
+    return buffer.data();
 }
 
 } // namespace
@@ -346,8 +347,7 @@ qint64 spreadsheetSerial(const QDate& day) {
     return QDate(1899, 12, 30).daysTo(day);
 }
 
-ExportOutcome exportDetailedSchedule(const QString& templatePath, const QString& folder,
-                                     const QString& projectName, const std::vector<ActivityRow>& rows) {
+ExportOutcome checkExportTarget(const QString& folder, const QString& projectName) {
     ExportOutcome outcome;
     const QFileInfo dir(folder.trimmed());
     if (folder.trimmed().isEmpty() || !dir.isDir() || !dir.isReadable()) {
@@ -358,6 +358,18 @@ ExportOutcome exportDetailedSchedule(const QString& templatePath, const QString&
     const QString target =
         QDir(dir.absoluteFilePath()).absoluteFilePath(exportBaseName(projectName) + QStringLiteral(".xlsx"));
     outcome.path = QDir::toNativeSeparators(target);
+    outcome.message = checkWritableTarget(target);
+    outcome.ok = outcome.message.isEmpty();
+    return outcome;
+}
+
+ExportOutcome exportDetailedSchedule(const QString& templatePath, const QString& folder,
+                                     const QString& projectName, const std::vector<ActivityRow>& rows) {
+    ExportOutcome outcome = checkExportTarget(folder, projectName);
+    if (!outcome.ok)
+        return outcome;
+    outcome.ok = false;
+    const QString target = QDir::fromNativeSeparators(outcome.path);
     try {
         std::vector<Entry> entries = readZip(templatePath);
         const QString sheetPart = firstSheetPart(entries);
@@ -367,20 +379,9 @@ ExportOutcome exportDetailedSchedule(const QString& templatePath, const QString&
         const int dateStyle = addDateStyle(entries);
         appendRows(*sheet, dateStyle, rows);
 
-        QTemporaryFile partial(QFileInfo(target).absolutePath() + QLatin1Char('/') +
-                               QStringLiteral(".%1.XXXXXX").arg(QFileInfo(target).fileName()));
-        if (!partial.open())
-            throw ExportFailure(partial.errorString());
-        partial.close();
-        writeZip(partial.fileName(), entries);
-        QFile::setPermissions(partial.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                      QFileDevice::ReadGroup | QFileDevice::ReadOther);
-        std::error_code error;
-        std::filesystem::rename(QFile::encodeName(partial.fileName()).toStdString(),
-                                QFile::encodeName(target).toStdString(), error);
-        if (error)
-            throw ExportFailure(QString::fromLocal8Bit(error.message()));
-        partial.setAutoRemove(false);
+        const QString error = writeWholeFile(target, zipped(target, entries));
+        if (!error.isEmpty())
+            throw ExportFailure(error);
     } catch (const ExportFailure& failure) {
         outcome.message = failure.message;
         return outcome;

@@ -20,6 +20,10 @@ struct ExportOutcome {
     QString message; // why it failed
 };
 
+// Whether the export of `projectName` into `folder` can be written, checked before anything is stored:
+// ok, else invalidFolder or the reason (the target exists and is not a regular file). `path` is the target.
+ExportOutcome checkExportTarget(const QString& folder, const QString& projectName);
+
 // Copies the template workbook to <folder>/<project>.xlsx and appends one row per activity after the
 // template's last used row within A1:F2100: activity, duration (a number), start and end (date cells
 // with a short-date format), predecessor, resources. The workbook is built beside the target and

@@ -3,15 +3,19 @@
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
+#include <QGraphicsView>
 #include <QLabel>
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -81,6 +85,11 @@ ReportViewer::ReportViewer(AppContext& ctx, QWidget* parent)
 
     connect(preview_, &QPrintPreviewWidget::paintRequested, this, &ReportViewer::paintRequested);
     connect(preview_, &QPrintPreviewWidget::previewChanged, this, &ReportViewer::updatePageControls);
+    // The preview centres the page it fits to the width; a new report starts at the top of page 1.
+    connect(preview_, &QPrintPreviewWidget::previewChanged, this, [this] {
+        if (toTop_)
+            scrollToTop();
+    });
     connect(pageBox_, &QSpinBox::valueChanged, this, [this](int page) {
         if (page != preview_->currentPage())
             preview_->setCurrentPage(page);
@@ -98,8 +107,27 @@ void ReportViewer::setReport(const Report& report) {
     report_ = report;
     loaded_ = true;
     printer_->setDocName(report.title);
+    toTop_ = true;
     preview_->updatePreview();
     updatePageControls();
+    scrollToTop();
+}
+
+void ReportViewer::scrollToTop() {
+    preview_->setCurrentPage(1);
+    if (auto* view = preview_->findChild<QGraphicsView*>()) {
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->minimum());
+        view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->minimum());
+    }
+    // Once the viewer is on screen and laid out, the user's scrolling is left alone.
+    if (isVisible())
+        QTimer::singleShot(0, this, [this] { toTop_ = false; });
+}
+
+void ReportViewer::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (toTop_)
+        QTimer::singleShot(0, this, &ReportViewer::scrollToTop);
 }
 
 int ReportViewer::pageCount() const {

@@ -41,8 +41,14 @@ public:
     void exportPdfAsked();
     void print();
 
+    // Shows the top of page 1, as a newly set report opens.
+    void scrollToTop();
+
 signals:
     void exported(const QString& fileName);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void paintRequested(QPrinter* printer);
@@ -51,6 +57,7 @@ private:
     AppContext& ctx_;
     Report report_;
     bool loaded_ = false;
+    bool toTop_ = false; // a new report not yet shown at the top of page 1
     std::unique_ptr<QPrinter> printer_;
     QToolBar* toolBar_ = nullptr;
     QPrintPreviewWidget* preview_ = nullptr;
