@@ -15,6 +15,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <limits>
+#include <random>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 
@@ -112,53 +114,89 @@ class TestSchedule : public QObject {
     Q_OBJECT
 
 private slots:
-    void calendarRules_data() {
-        QTest::addColumn<QString>("rule");
-        QTest::addColumn<QDate>("a");
-        QTest::addColumn<QDate>("b");
+    // The working-day arithmetic against the plain rule, walked one day at a time: hand-picked cases
+    // and random spans with random holidays (weekend holidays, runs, duplicates).
+    void workingDayArithmetic_data() {
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<qint64>("n");
         QTest::addColumn<QList<QDate>>("holidays");
-        QTest::addColumn<QDate>("expected");
         const QList<QDate> none;
-        QTest::newRow("Saturday to Monday") << "next" << jan(3) << QDate() << none << jan(5);
-        QTest::newRow("Sunday to Monday") << "next" << jan(4) << QDate() << none << jan(5);
-        QTest::newRow("weekday stays, holiday ignored")
-            << "next" << jan(2) << QDate() << QList{jan(2)} << jan(2);
-        QTest::newRow("skip one holiday") << "skip" << jan(8) << QDate() << QList{jan(8)} << jan(9);
-        QTest::newRow("skip a run of holidays")
-            << "skip" << jan(8) << QDate() << QList{jan(9), jan(8)} << jan(10);
-        QTest::newRow("skip stops at a gap")
-            << "skip" << jan(8) << QDate() << QList{jan(8), jan(10)} << jan(9);
-        QTest::newRow("Friday holiday gives Saturday")
-            << "skip" << jan(9) << QDate() << QList{jan(9)} << jan(10);
-        QTest::newRow("weekend inside") << "weekends" << jan(14) << jan(17) << none << jan(19);
-        QTest::newRow("no weekend") << "weekends" << jan(5) << jan(9) << none << jan(9);
-        QTest::newRow("added days scanned too") << "weekends" << jan(3) << jan(3) << none << jan(5);
-        QTest::newRow("zero days untouched") << "weekends" << jan(10) << jan(9) << none << jan(9);
-        QTest::newRow("holiday inside") << "holidays" << jan(8) << jan(9) << QList{jan(9)} << jan(10);
-        QTest::newRow("holiday reached by extension")
-            << "holidays" << jan(8) << jan(9) << QList{jan(8), jan(10)} << jan(11);
-        QTest::newRow("holiday extension ignores weekends")
-            << "holidays" << jan(9) << jan(9) << QList{jan(9)} << jan(10);
-        QTest::newRow("holiday outside") << "holidays" << jan(8) << jan(9) << QList{jan(12)} << jan(9);
+        QTest::newRow("Friday start, no holidays") << jan(2) << qint64(3) << none;
+        QTest::newRow("Saturday start") << jan(3) << qint64(1) << none;
+        QTest::newRow("n = 0 on a Sunday") << jan(4) << qint64(0) << none;
+        QTest::newRow("Friday holiday") << jan(9) << qint64(2) << QList{jan(9)};
+        QTest::newRow("holiday run over a weekend")
+            << jan(8) << qint64(4) << QList{jan(8), jan(9), jan(10), jan(12), jan(13)};
+        QTest::newRow("holiday on a Saturday counts nothing") << jan(2) << qint64(5) << QList{jan(3)};
+        QTest::newRow("duplicate holidays") << jan(5) << qint64(10) << QList{jan(7), jan(7), jan(8)};
+        QTest::newRow("whole weeks") << jan(5) << qint64(5 * 52 * 3 + 1) << QList{jan(6), QDate(2005, 6, 1)};
+        std::mt19937 random(20040102);
+        for (int row = 0; row < 40; ++row) {
+            const QDate start = QDate(1995, 1, 1).addDays(std::uniform_int_distribution<int>(0, 15000)(random));
+            const qint64 n = std::uniform_int_distribution<int>(0, row % 4 == 0 ? 4000 : 60)(random);
+            QList<QDate> holidays;
+            const int count = std::uniform_int_distribution<int>(0, row % 3 == 0 ? 400 : 20)(random);
+            for (int h = 0; h < count; ++h) {
+                // Near the start for small spans, further out for the long ones; runs of a few days.
+                const int offset = std::uniform_int_distribution<int>(-5, int(n) * 2 + 10)(random);
+                const int run = std::uniform_int_distribution<int>(1, 4)(random);
+                for (int r = 0; r < run; ++r)
+                    holidays << start.addDays(offset + r);
+            }
+            QTest::addRow("random %d", row) << start << n << holidays;
+        }
     }
 
-    void calendarRules() {
-        QFETCH(QString, rule);
-        QFETCH(QDate, a);
-        QFETCH(QDate, b);
+    void workingDayArithmetic() {
+        QFETCH(QDate, start);
+        QFETCH(qint64, n);
         QFETCH(QList<QDate>, holidays);
-        QFETCH(QDate, expected);
         const HolidayCalendar cal(holidays);
-        QDate got;
-        if (rule == "next")
-            got = next_workday(a);
-        else if (rule == "skip")
-            got = skip_holidays(a, cal);
-        else if (rule == "weekends")
-            got = extend_for_weekends(a, b);
-        else
-            got = extend_for_holidays(a, b, cal);
-        QCOMPARE(got, expected);
+        auto working = [&](const QDate& d) {
+            return d.dayOfWeek() < 6 && !holidays.contains(d);
+        };
+        QDate first = start;
+        while (!working(first))
+            first = first.addDays(1);
+        QDate nth = first;
+        for (qint64 k = 1; k < n; ++k) {
+            nth = nth.addDays(1);
+            while (!working(nth))
+                nth = nth.addDays(1);
+        }
+        QCOMPARE(firstWorkingDayOnOrAfter(start, cal), first);
+        QCOMPARE(addWorkingDays(start, n, cal), nth);
+        QCOMPARE(workingDaysBetween(start, nth, cal), std::max<qint64>(n, 1));
+        QCOMPARE(workingDaysBetween(nth.addDays(1), start, cal), qint64(0));
+        for (QDate d = start.addDays(-3); d <= start.addDays(10); d = d.addDays(1)) {
+            QCOMPARE(isWorkingDay(d, cal), working(d));
+            qint64 between = 0;
+            for (QDate x = d; x <= nth; x = x.addDays(1))
+                between += working(x) ? 1 : 0;
+            QCOMPARE(workingDaysBetween(d, nth, cal), between);
+        }
+    }
+
+    // Nothing past 31 December 9999, and an absurd count answers at once.
+    void workingDaysStopAtTheLastDay() {
+        const HolidayCalendar none;
+        const QDate last(9999, 12, 31); // a Friday
+        QCOMPARE(lastSchedulableDay(), last);
+        QCOMPARE(addWorkingDays(QDate(9999, 12, 27), 5, none), last);
+        QVERIFY(!addWorkingDays(QDate(9999, 12, 27), 6, none).isValid());
+        QVERIFY(!addWorkingDays(QDate(9999, 12, 31), 2, HolidayCalendar({last})).isValid());
+        QVERIFY(!firstWorkingDayOnOrAfter(QDate(10000, 1, 1), none).isValid());
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(!addWorkingDays(jan(2), std::numeric_limits<qint64>::max(), none).isValid());
+        QVERIFY(!addWorkingDays(jan(2), 10'000'000, none).isValid());
+        QList<QDate> many;
+        for (int i = 0; i < 20000; ++i)
+            many << jan(1).addDays(i);
+        const QDate far = addWorkingDays(jan(2), 2'000'000, HolidayCalendar(many));
+        QVERIFY(far.isValid() && far.year() > 9000);
+        QCOMPARE(workingDaysBetween(jan(2), far, HolidayCalendar(many)), qint64(2'000'000));
+        QVERIFY2(timer.elapsed() < 500, qPrintable(QString::number(timer.elapsed())));
     }
 
     void defaultEfforts_data() {
@@ -188,38 +226,87 @@ private slots:
         QCOMPARE(s.total, 113.0);
     }
 
-    // Effort 10, no resources, start Friday 2 January 2004.
+    // Start Friday 2 January 2004, no resources. Effort 10 gives the efforts 3, 2, 2, 4, 2, 0, 5, 5.
     void january2004_data() {
+        QTest::addColumn<double>("estimate");
         QTest::addColumn<QList<QDate>>("holidays");
         QTest::addColumn<QStringList>("phases");
-        QTest::newRow("no holidays") << QList<QDate>{}
+        // Documentation takes 0 days: a milestone on the day it may start.
+        QTest::newRow("no holidays") << 10.0 << QList<QDate>{}
                                      << QStringList{"01-05/01-07", "01-08/01-09", "01-12/01-13",
-                                                    "01-14/01-19", "01-20/01-21", "01-20/01-19",
+                                                    "01-14/01-19", "01-20/01-21", "01-20/01-20",
                                                     "01-22/01-28", "01-29/02-04"};
         QTest::newRow("holiday Thu 8 Jan")
-            << QList<QDate>{jan(8)}
+            << 10.0 << QList<QDate>{jan(8)}
             << QStringList{"01-05/01-07", "01-09/01-12", "01-13/01-14", "01-15/01-20",
-                           "01-21/01-22", "01-21/01-20", "01-23/01-29", "01-30/02-05"};
+                           "01-21/01-22", "01-21/01-21", "01-23/01-29", "01-30/02-05"};
         QTest::newRow("holiday Thu 15 Jan inside Construction")
-            << QList<QDate>{jan(15)}
+            << 10.0 << QList<QDate>{jan(15)}
             << QStringList{"01-05/01-07", "01-08/01-09", "01-12/01-13", "01-14/01-20",
-                           "01-21/01-22", "01-21/01-20", "01-23/01-29", "01-30/02-05"};
+                           "01-21/01-22", "01-21/01-21", "01-23/01-29", "01-30/02-05"};
+        // Requirements ends on Monday, not on the Saturday after the holiday.
         QTest::newRow("holiday Fri 9 Jan inside Requirements")
-            << QList<QDate>{jan(9)}
-            << QStringList{"01-05/01-07", "01-08/01-10", "01-12/01-13", "01-14/01-19",
-                           "01-20/01-21", "01-20/01-19", "01-22/01-28", "01-29/02-04"};
+            << 10.0 << QList<QDate>{jan(9)}
+            << QStringList{"01-05/01-07", "01-08/01-12", "01-13/01-14", "01-15/01-20",
+                           "01-21/01-22", "01-21/01-21", "01-23/01-29", "01-30/02-05"};
+        // A phase that would start on a Friday holiday starts on Monday, not on the Saturday.
+        QTest::newRow("holiday run Thu 8 and Fri 9 Jan")
+            << 10.0 << QList<QDate>{jan(9), jan(8)}
+            << QStringList{"01-05/01-07", "01-12/01-13", "01-14/01-15", "01-16/01-21",
+                           "01-22/01-23", "01-22/01-22", "01-26/01-30", "02-02/02-06"};
         QTest::newRow("holiday on the day after the start")
-            << QList<QDate>{jan(3), jan(5)}
+            << 10.0 << QList<QDate>{jan(3), jan(5)}
             << QStringList{"01-06/01-08", "01-09/01-12", "01-13/01-14", "01-15/01-20",
-                           "01-21/01-22", "01-21/01-20", "01-23/01-29", "01-30/02-05"};
+                           "01-21/01-22", "01-21/01-21", "01-23/01-29", "01-30/02-05"};
+        // No estimate: five milestones in a row on one day, and User Training starts that same day.
+        QTest::newRow("0-day phases") << 0.0 << QList<QDate>{}
+                                      << QStringList{"01-05/01-07", "01-08/01-08", "01-08/01-08",
+                                                     "01-08/01-08", "01-08/01-08", "01-08/01-08",
+                                                     "01-08/01-14", "01-15/01-21"};
     }
 
     void january2004() {
+        QFETCH(double, estimate);
         QFETCH(QList<QDate>, holidays);
         QFETCH(QStringList, phases);
-        const PhaseSchedule s =
-            compute_phase_schedule(default_phase_efforts(10), 0, 0, jan(2), HolidayCalendar(holidays));
+        const HolidayCalendar cal(holidays);
+        const PhaseSchedule s = compute_phase_schedule(default_phase_efforts(estimate), 0, 0, jan(2), cal);
         QCOMPARE(phaseDates(s), phases);
+        for (const PhaseRow& r : s.rows) {
+            QVERIFY(isWorkingDay(r.start, cal));
+            QVERIFY(isWorkingDay(r.end, cal));
+            QCOMPARE(workingDaysBetween(r.start, r.end, cal), qint64(std::max(1.0f, r.duration)));
+        }
+    }
+
+    // A schedule that would run past the year 9999 is refused at once, and nothing is stored.
+    void scheduleBeyondTheLastDayRefused() {
+        QElapsedTimer timer;
+        timer.start();
+        PhaseEfforts efforts{3, 0, 0, 9e9f, 0, 0, 5, 5};
+        QVERIFY_THROWS_EXCEPTION(ScheduleRangeError, compute_phase_schedule(efforts, 0, 0, jan(2), {}));
+        efforts[3] = 1e7f;
+        QVERIFY_THROWS_EXCEPTION(ScheduleRangeError, compute_phase_schedule(efforts, 0, 0, jan(2), {}));
+        efforts[3] = 5;
+        QVERIFY_THROWS_EXCEPTION(ScheduleRangeError,
+                                 compute_phase_schedule(efforts, 0, 0, QDate(9999, 12, 20), {}));
+
+        Fixture f;
+        addProject(f, "P1", "Payroll", 100);
+        ScheduleSession s(f.db());
+        s.setStart(jan(2));
+        QVERIFY(s.choose("Payroll", f.ctx.today()));
+        try {
+            s.editPhase("Construction", "1e7");
+            QFAIL("the schedule was laid");
+        } catch (const DbError& e) {
+            QVERIFY2(e.text().contains("Payroll") && e.text().contains("9999"), qPrintable(e.text()));
+        }
+        QCOMPARE(f.scalar("select frq_vn_const from schedule").toDouble(), 35.0);
+        QCOMPARE(s.efforts()[3], 35.0f);
+        QVERIFY_THROWS_EXCEPTION(DbError, s.setStart(QDate(9999, 12, 1)));
+        QCOMPARE(s.start(), jan(2));
+        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
     }
 
     void longProjectWithManyHolidaysIsInstant() {
@@ -255,8 +342,8 @@ private slots:
         };
         check(1, 3, jan(5), jan(7), "", "");
         check(2, 1, jan(8), jan(8), "1", "Analysts -2");
-        check(3, 0, jan(9), jan(8), "2", "Analysts -2");   // ends the day before it starts
-        check(4, 1, jan(9), jan(9), "3", "Analysts -2");   // starts the same day as the 0-day one
+        check(3, 0, jan(9), jan(9), "2", "Analysts -2");   // a milestone
+        check(4, 1, jan(9), jan(9), "3", "Analysts -2");   // starts the milestone's day
         check(5, 1, jan(12), jan(12), "4", "Analysts -2"); // the weekend is skipped
         check(28, 1, QDate(2004, 2, 12), QDate(2004, 2, 12), "27", "Analysts -2");
         check(29, 1, jan(12), jan(12), "28", "Programmers -3"); // again from the System Design start
@@ -264,16 +351,31 @@ private slots:
         // Side by side from the day after activity 50.
         check(51, 1, QDate(2004, 2, 11), QDate(2004, 2, 11), "46", "Analysts -2");
         check(53, 3, QDate(2004, 2, 11), QDate(2004, 2, 13), "48", "Analysts -2");
-        // Activity 53 ends after the base day: the close-out starts when it ends; extensions from the base
-        // day.
-        check(54, 5, QDate(2004, 2, 13), QDate(2004, 2, 20), "53", "");
+        // The close-out starts after activity 53 ends and runs its 5 working days.
+        check(54, 5, QDate(2004, 2, 16), QDate(2004, 2, 20), "53", "");
+        for (const ActivityRow& a : rows) {
+            QVERIFY(isWorkingDay(a.start, {}) && isWorkingDay(a.end, {}));
+            QCOMPARE(workingDaysBetween(a.start, a.end, {}), qint64(std::max(1.0, a.duration)));
+        }
 
-        master[52].percentage = 0; // activity 53 ends before the base day
-        const auto early = compute_detailed_schedule(phases, master, "2", "3", {});
-        QCOMPARE(early[52].end, QDate(2004, 2, 10));
-        QCOMPARE(early[53].start, QDate(2004, 2, 11));
-        QCOMPARE(early[53].end, QDate(2004, 2, 18)); // start + 5 days, weekend added
-        QCOMPARE(early[53].predecessor, QStringLiteral("50, 53"));
+        // Activity 53 a milestone on the base day (a holiday moves it to Thursday); the close-out
+        // starts the working day after it.
+        master[52].percentage = 0;
+        const HolidayCalendar holiday({QDate(2004, 2, 11)});
+        const auto early = compute_detailed_schedule(phases, master, "2", "3", holiday);
+        QCOMPARE(early[49].end, QDate(2004, 2, 10));
+        QCOMPARE(early[52].start, QDate(2004, 2, 12));
+        QCOMPARE(early[52].end, QDate(2004, 2, 12));
+        QCOMPARE(early[53].start, QDate(2004, 2, 13));
+        QCOMPARE(early[53].end, QDate(2004, 2, 19));
+        QCOMPARE(early[53].predecessor, QStringLiteral("53"));
+
+        // A 0-day close-out is a milestone too.
+        PhaseSchedule shortClose = phases;
+        shortClose.rows[7].duration = 0;
+        const auto none = compute_detailed_schedule(shortClose, master, "2", "3", {});
+        QCOMPARE(none[53].start, QDate(2004, 2, 12));
+        QCOMPARE(none[53].end, QDate(2004, 2, 12));
     }
 
     void activityDurationsRoundHalfToEven() {

@@ -377,7 +377,7 @@ void Schedule::showPhases() {
                     {QString::number(sno++), r.phase, generalText(r.effort), generalText(r.duration),
                      shortDate(r.start), shortDate(r.end)},
                     4, r.start, r.end);
-        bars.push_back({r.phase, r.start, r.end});
+        bars.push_back({r.phase, r.start, r.end, r.milestone()});
     }
     txt_tot_sch_pd->setText(session_->totalText());
     ganttPhases->setBars(std::move(bars), session_->holidays());
@@ -455,7 +455,7 @@ void Schedule::showDetailed() {
                     {QString::number(sno), a.activity, generalText(a.duration), shortDate(a.start),
                      shortDate(a.end), a.predecessor, a.resources},
                     3, a.start, a.end);
-        bars.push_back({QStringLiteral("%1 %2").arg(sno).arg(a.activity), a.start, a.end});
+        bars.push_back({QStringLiteral("%1 %2").arg(sno).arg(a.activity), a.start, a.end, a.milestone()});
         ++sno;
     }
     ganttActivities->setBars(std::move(bars), session_->holidays());

@@ -100,7 +100,7 @@ void GanttPainter::paint(QPainter& p, const QRect& area) const {
         if (!b.start.isValid() || !b.end.isValid())
             continue;
         p.setRenderHint(QPainter::Antialiasing, true);
-        if (b.end < b.start) {
+        if (b.milestone || b.end < b.start) {
             const QPointF c(xOf(b.start), y + kRowHeight / 2.0);
             QPainterPath diamond;
             diamond.moveTo(c.x(), c.y() - 6);

@@ -11,12 +11,12 @@ class QPainter;
 
 namespace quorva {
 
-// One bar of a Gantt chart: a task from its start day to its end day (a task that ends before it
-// starts takes no days and is drawn as a milestone).
+// One bar of a Gantt chart: a task from its start day to its end day, or a milestone on its day.
 struct GanttBar {
     QString label;
     QDate start;
     QDate end;
+    bool milestone = false;
 };
 
 // Paints Gantt charts with QPainter onto any device: the window's widget, an image, a printed page.

@@ -26,7 +26,7 @@ Report make(const AppContext& ctx, const ScheduleSession& session, const QString
                                   {"duration", generalText(r.duration)},
                                   {"start", shortDate(r.start)},
                                   {"end", shortDate(r.end)}});
-        bars.push_back({r.phase, r.start, r.end});
+        bars.push_back({r.phase, r.start, r.end, r.milestone()});
     }
     QVariantList activities;
     sno = 1;

@@ -225,34 +225,57 @@ bool ScheduleSession::choose(const QString& name, const QDate& today) {
 }
 
 void ScheduleSession::setAnalysts(const QString& text) {
+    const QString previous = analysts_;
     analysts_ = text;
-    recompute();
+    recomputeOrRestore([&] { analysts_ = previous; });
 }
 
 void ScheduleSession::setProgrammers(const QString& text) {
+    const QString previous = programmers_;
     programmers_ = text;
-    recompute();
+    recomputeOrRestore([&] { programmers_ = previous; });
 }
 
 void ScheduleSession::setStart(const QDate& day) {
+    const QDate previous = start_;
     start_ = day;
-    recompute();
+    recomputeOrRestore([&] { start_ = previous; });
+}
+
+void ScheduleSession::recomputeOrRestore(const std::function<void()>& restore) {
+    try {
+        recompute();
+    } catch (const DbError&) {
+        restore();
+        throw;
+    }
 }
 
 bool ScheduleSession::editPhase(const QString& phase, const QString& effortText) {
     const int i = phaseIndex(phase.trimmed());
     if (i < 0)
         return false;
-    efforts_[i] = float(leadingNumber(effortText));
-    ScheduleStore::saveEfforts(db_, projectId_, efforts_);
-    recompute();
+    PhaseEfforts efforts = efforts_;
+    efforts[i] = float(leadingNumber(effortText));
+    storeEfforts(efforts);
     return true;
 }
 
 void ScheduleSession::defaultEfforts() {
-    efforts_ = default_phase_efforts(leadingNumber(estimateText_));
+    storeEfforts(default_phase_efforts(leadingNumber(estimateText_)));
+}
+
+void ScheduleSession::storeEfforts(const PhaseEfforts& efforts) {
+    // Laid on the calendar before anything is stored: efforts whose schedule cannot be laid are refused.
+    const PhaseEfforts previous = efforts_;
+    efforts_ = efforts;
+    try {
+        recompute();
+    } catch (const DbError&) {
+        efforts_ = previous;
+        throw;
+    }
     ScheduleStore::saveEfforts(db_, projectId_, efforts_);
-    recompute();
 }
 
 void ScheduleSession::reschedule() {
@@ -273,8 +296,12 @@ void ScheduleSession::recompute() {
     if (!hasProject())
         return;
     holidays_ = HolidayStore::calendar(db_);
-    phases_ = compute_phase_schedule(efforts_, leadingNumber(analysts_), leadingNumber(programmers_), start_,
-                                     holidays_);
+    try {
+        phases_ = compute_phase_schedule(efforts_, leadingNumber(analysts_), leadingNumber(programmers_),
+                                         start_, holidays_);
+    } catch (const ScheduleRangeError& e) {
+        throw ScheduleRangeError(QStringLiteral("Project \"%1\": %2").arg(projectName_, e.text()));
+    }
 }
 
 std::vector<ActivityRow> ScheduleSession::detailed() const {

@@ -97,6 +97,10 @@ public:
 
 private:
     void defaultEfforts();
+    // Takes the efforts and stores them only when their schedule can be laid.
+    void storeEfforts(const PhaseEfforts& efforts);
+    // A value whose schedule cannot be laid is put back as it was.
+    void recomputeOrRestore(const std::function<void()>& restore);
 
     QSqlDatabase db_;
     QString projectName_;
