@@ -57,6 +57,7 @@ void addProject(Fixture& f, const QString& id, const QString& name, const QVaria
 struct SheetCells {
     QHash<QString, QString> text;
     QHash<QString, int> numFmt;
+    QHash<QString, QString> formatCode; // the custom number format of a cell, if it has one
     int rows = 0;
 };
 
@@ -80,8 +81,13 @@ SheetCells readSheet(const QString& path) {
             shared << si.item(i).toElement().text();
     }
     QList<int> xfFormats;
+    QHash<int, QString> codes;
     QDomDocument styles;
     styles.setContent(zipPart(path, "xl/styles.xml"));
+    const QDomNodeList numFmts = styles.elementsByTagName("numFmt");
+    for (int i = 0; i < numFmts.size(); ++i)
+        codes[numFmts.item(i).toElement().attribute("numFmtId").toInt()] =
+            numFmts.item(i).toElement().attribute("formatCode");
     const QDomElement xfs = styles.documentElement().firstChildElement("cellXfs");
     for (QDomElement x = xfs.firstChildElement("xf"); !x.isNull(); x = x.nextSiblingElement("xf"))
         xfFormats << x.attribute("numFmtId").toInt();
@@ -100,6 +106,8 @@ SheetCells readSheet(const QString& path) {
             value = shared.value(value.toInt());
         cells.text[ref] = value;
         cells.numFmt[ref] = xfFormats.value(c.attribute("s").toInt());
+        if (codes.contains(cells.numFmt[ref]))
+            cells.formatCode[ref] = codes[cells.numFmt[ref]];
     }
     return cells;
 }
@@ -480,30 +488,62 @@ private slots:
         const auto rows = compute_detailed_schedule(phases, master, "2", "3", {});
         const QString folder = f.dir() + "/out";
         QVERIFY(QDir().mkpath(folder));
+        const WorkbookHeader header{"x/../Pay", "P-7", jan(2), 2, 3};
 
-        ExportOutcome out = exportDetailedSchedule(templatePath(), folder, "x/../Pay", rows);
+        ExportOutcome out = exportDetailedSchedule(templatePath(), folder, header, rows);
         QVERIFY2(out.ok, qPrintable(out.message));
         QCOMPARE(QFileInfo(out.path).absolutePath(), QFileInfo(folder).absoluteFilePath());
         QCOMPARE(QFileInfo(out.path).fileName(), QStringLiteral("x_.._Pay.xlsx"));
         const SheetCells cells = readSheet(out.path);
         QCOMPARE(cells.text.value("A1"), QStringLiteral("Detailed Schedule"));
-        QCOMPARE(cells.text.value("B2"), QStringLiteral("Duration"));
-        QCOMPARE(cells.rows, 2 + 54);
-        QCOMPARE(cells.text.value("A3"), rows[0].activity);
-        QCOMPARE(cells.text.value("B3"), QStringLiteral("3"));
-        QCOMPARE(cells.text.value("C3").toLongLong(), spreadsheetSerial(jan(5)));
-        QCOMPARE(cells.numFmt.value("C3"), 14);
-        QCOMPARE(cells.numFmt.value("D56"), 14);
-        QCOMPARE(cells.text.value("D56").toLongLong(), spreadsheetSerial(rows[53].end));
-        QCOMPARE(cells.text.value("E56"), rows[53].predecessor);
-        QCOMPARE(cells.text.value("F4"), QStringLiteral("Analysts -2"));
-        QVERIFY(!cells.text.contains("E3")); // empty cells are left out
-        QCOMPARE(cells.text.value("A56"), QStringLiteral("Project Close Out"));
+        // The project above the table.
+        QCOMPARE(cells.text.value("A2"), QStringLiteral("Project"));
+        QCOMPARE(cells.text.value("B2"), QStringLiteral("x/../Pay"));
+        QCOMPARE(cells.text.value("B3"), QStringLiteral("P-7"));
+        QCOMPARE(cells.text.value("B4").toLongLong(), spreadsheetSerial(jan(2)));
+        QCOMPARE(cells.formatCode.value("B4"), QStringLiteral("d mmm yyyy"));
+        QCOMPARE(cells.text.value("B5"), QStringLiteral("2"));
+        QCOMPARE(cells.text.value("B6"), QStringLiteral("3"));
+        QCOMPARE(cells.text.value("B8"), QStringLiteral("Duration"));
+        QCOMPARE(cells.rows, 7 + 54);
+        QCOMPARE(cells.text.value("A9"), rows[0].activity);
+        QCOMPARE(cells.text.value("B9"), QStringLiteral("3"));
+        // Dates stay date cells, shown day, month name and year in every locale.
+        QCOMPARE(cells.text.value("C9").toLongLong(), spreadsheetSerial(jan(5)));
+        QCOMPARE(cells.formatCode.value("C9"), QStringLiteral("d mmm yyyy"));
+        QCOMPARE(cells.formatCode.value("D62"), QStringLiteral("d mmm yyyy"));
+        QCOMPARE(cells.text.value("D62").toLongLong(), spreadsheetSerial(rows[53].end));
+        QCOMPARE(cells.text.value("E62"), rows[53].predecessor);
+        QCOMPARE(cells.text.value("F10"), QStringLiteral("Analysts -2"));
+        QVERIFY(!cells.text.contains("E9")); // empty cells are left out
+        QCOMPARE(cells.text.value("A62"), QStringLiteral("Project Close Out"));
+
+        // Printed landscape, one page wide, the heading row repeated on every page.
+        QDomDocument sheet;
+        QVERIFY(sheet.setContent(zipPart(out.path, "xl/worksheets/sheet1.xml")));
+        const QDomElement setup = sheet.documentElement().firstChildElement("pageSetup");
+        QCOMPARE(setup.attribute("orientation"), QStringLiteral("landscape"));
+        QCOMPARE(setup.attribute("fitToWidth"), QStringLiteral("1"));
+        QCOMPARE(setup.attribute("fitToHeight"), QStringLiteral("0"));
+        QCOMPARE(sheet.documentElement()
+                     .firstChildElement("sheetPr")
+                     .firstChildElement("pageSetUpPr")
+                     .attribute("fitToPage"),
+                 QStringLiteral("1"));
+        QDomDocument workbook;
+        QVERIFY(workbook.setContent(zipPart(out.path, "xl/workbook.xml")));
+        QString printTitles;
+        const QDomNodeList names = workbook.elementsByTagName("definedName");
+        for (int i = 0; i < names.size(); ++i)
+            if (names.item(i).toElement().attribute("name") == "_xlnm.Print_Titles")
+                printTitles = names.item(i).toElement().text();
+        QCOMPARE(printTitles, QStringLiteral("Schedule!$8:$8"));
+        QCOMPARE(cells.text.value("A8"), QStringLiteral("Activity"));
 
         // A second export overwrites with a fresh copy; a failing one leaves it in place.
-        out = exportDetailedSchedule(templatePath(), folder, "x/../Pay", rows);
+        out = exportDetailedSchedule(templatePath(), folder, header, rows);
         QVERIFY(out.ok);
-        QCOMPARE(readSheet(out.path).rows, 56);
+        QCOMPARE(readSheet(out.path).rows, 61);
         const QByteArray good = [&] {
             QFile file(out.path);
             file.open(QIODevice::ReadOnly);
@@ -514,7 +554,7 @@ private slots:
         QVERIFY(b.open(QIODevice::WriteOnly));
         b.write("not a zip");
         b.close();
-        const ExportOutcome failed = exportDetailedSchedule(broken, folder, "x/../Pay", rows);
+        const ExportOutcome failed = exportDetailedSchedule(broken, folder, header, rows);
         QVERIFY(!failed.ok);
         QVERIFY(!failed.invalidFolder);
         QVERIFY(!failed.message.isEmpty());
@@ -523,7 +563,8 @@ private slots:
         QCOMPARE(again.readAll(), good);
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"x_.._Pay.xlsx"});
 
-        const ExportOutcome missing = exportDetailedSchedule(templatePath(), folder + "/nope", "P", rows);
+        const ExportOutcome missing =
+            exportDetailedSchedule(templatePath(), folder + "/nope", {"P", "P", jan(2), 0, 0}, rows);
         QVERIFY(missing.invalidFolder);
         QCOMPARE(missing.message, QStringLiteral("Invalid Drive Selected"));
     }
@@ -627,18 +668,53 @@ private slots:
         QCOMPARE(text(construction, "Finish"), QStringLiteral("2004-01-12T17:00:00"));
         QCOMPARE(text(construction, "Duration"), QStringLiteral("PT8H0M0S"));
         QCOMPARE(text(construction, "Work"), QStringLiteral("PT32H0M0S"));
-        QCOMPARE(text(construction, "ConstraintType"), QStringLiteral("2"));
+        QCOMPARE(text(construction, "ConstraintType"), QStringLiteral("4")); // start no earlier than
         QCOMPARE(text(construction, "ConstraintDate"), QStringLiteral("2004-01-12T08:00:00"));
 
         const QDomElement second = byOutline["2.2"];
         QCOMPARE(text(second, "Start"), QStringLiteral("2004-01-08T08:00:00"));
         QCOMPARE(text(second, "Finish"), QStringLiteral("2004-01-08T17:00:00"));
         QCOMPARE(text(second, "Milestone"), QStringLiteral("0"));
+        QCOMPARE(text(second, "Notes"), QStringLiteral("Analysts -2"));
         // A task of no days is a milestone that finishes where it starts.
         const QDomElement none = byOutline["2.3"];
         QCOMPARE(text(none, "Milestone"), QStringLiteral("1"));
         QCOMPARE(text(none, "Finish"), text(none, "Start"));
         QCOMPARE(text(none, "Duration"), QStringLiteral("PT0H0M0S"));
+
+        // What a reader totals: the leaves' work is the schedule's effort, once; the summaries agree.
+        // Every date lies on a working day of the file's own calendar, and no task is pinned.
+        auto workDays = [&](const QDomElement& t) {
+            const QString w = text(t, "Work");
+            return (w.section('T', 1).section('H', 0, 0).toDouble() + w.section('H', 1).section('M', 0, 0).toDouble() / 60) / 8;
+        };
+        double leafWork = 0;
+        for (int i = 0; i < tasks.size(); ++i) {
+            const QDomElement t = tasks.item(i).toElement();
+            QVERIFY(text(t, "ConstraintType") != "2");
+            for (const char* field : {"Start", "Finish"}) {
+                const QDate d = QDate::fromString(text(t, field).left(10), Qt::ISODate);
+                QVERIFY2(isWorkingDay(d, cal), qPrintable(text(t, "Name") + " " + field));
+            }
+            if (text(t, "Summary") == "0")
+                leafWork += workDays(t);
+        }
+        QCOMPARE(leafWork, double(plan.phases.total));
+        QCOMPARE(workDays(byOutline["0"]), double(plan.phases.total));
+        QCOMPARE(workDays(byOutline["1"]), double(plan.phases.total));
+        QCOMPARE(workDays(byOutline["2"]), 0.0);
+        // The phases follow each other; Documentation beside Integration & System Testing.
+        auto phaseLinks = [&](const char* outline) {
+            QStringList names;
+            for (QDomElement l = byOutline[outline].firstChildElement("PredecessorLink"); !l.isNull();
+                 l = l.nextSiblingElement("PredecessorLink"))
+                for (const QDomElement& t : byOutline)
+                    if (text(t, "UID") == text(l, "PredecessorUID"))
+                        names << text(t, "Name");
+            return names;
+        };
+        QCOMPARE(phaseLinks("1.6"), QStringList{"Construction"});
+        QCOMPARE(phaseLinks("1.8"), QStringList{"User Training"});
 
         // Activity 54 links to the tasks its predecessor cell names.
         // Finish-to-start links as "type:uid".
@@ -659,8 +735,19 @@ private slots:
         QCOMPARE(links(tasks2.item(tasks2.size() - 1).toElement()),
                  (QStringList{"1:" + text(byOutline["2.50"], "UID"), "1:" + uid53}));
 
+        // The divided phases are worked by their crew: units are the number of analysts or programmers.
         const QDomNodeList assignments = root.elementsByTagNameNS(ns, "Assignment");
-        QCOMPARE(assignments.size(), 52); // activities 2-53 carry resources
+        QStringList units;
+        for (int i = 0; i < assignments.size(); ++i) {
+            const QDomElement a = assignments.item(i).toElement();
+            units << text(a, "ResourceUID") + ":" + text(a, "Units");
+        }
+        QCOMPARE(units, (QStringList{"1:2", "1:2", "2:3", "2:3", "2:3"}));
+        plan.programmers = 0;
+        QDomDocument noCrew;
+        QVERIFY(noCrew.setContent(projectXml(plan), true));
+        QCOMPARE(text(noCrew.documentElement().elementsByTagNameNS(ns, "Assignment").item(3).toElement(), "Units"),
+                 QStringLiteral("1"));
         const QDomNodeList resources = root.elementsByTagNameNS(ns, "Resource");
         QCOMPARE(text(resources.item(1).toElement(), "Name"), QStringLiteral("Programmers"));
         QCOMPARE(text(resources.item(1).toElement(), "MaxUnits"), QStringLiteral("3.00"));
@@ -697,9 +784,18 @@ private slots:
         }
         QCOMPARE(summaries, (QStringList{"High Level Schedule", "Detailed Schedule"}));
         QCOMPARE(children, 62);
-        QCOMPARE(planner.elementsByTagName("predecessor").size(), 53);
+        QCOMPARE(planner.elementsByTagName("predecessor").size(), 53 + 7);
         QCOMPARE(planner.elementsByTagName("resource").size(), 2);
-        QCOMPARE(planner.elementsByTagName("allocation").size(), 52);
+        QCOMPARE(planner.elementsByTagName("allocation").size(), 5);
+        QCOMPARE(planner.elementsByTagName("constraint").item(0).toElement().attribute("type"),
+                 QStringLiteral("start-no-earlier-than"));
+        // Planner totals the work of the tasks without subtasks: the schedule's effort, in seconds.
+        double work = 0;
+        const QDomNodeList all = planner.elementsByTagName("task");
+        for (int i = 0; i < all.size(); ++i)
+            if (all.item(i).toElement().firstChildElement("task").isNull())
+                work += all.item(i).toElement().attribute("work").toDouble();
+        QCOMPARE(work / 3600 / 8, plan.phases.total);
         QVERIFY(!p.readAll().contains("NaN"));
     }
 };

@@ -264,7 +264,7 @@ private slots:
         const ReportViewer* viewer = w.reportWindow()->findChild<ReportViewer*>();
         QVERIFY(viewer && viewer->hasReport());
         QVERIFY(ReportEngine::plainText(viewer->report()).contains(QStringLiteral("Payroll")));
-        QVERIFY(viewer->report().images.contains(QStringLiteral("gantt")));
+        QVERIFY(viewer->report().drawings.contains(QStringLiteral("gantt")));
         w.reportWindow()->close();
 
         // Another project: a negative estimate shows 0 and gets the fixed phases only.

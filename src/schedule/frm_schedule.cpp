@@ -22,6 +22,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStorageInfo>
@@ -416,7 +418,7 @@ void Schedule::reschedule() {
         return;
     if (ctx_.prompter->ask(QStringLiteral("Warning! - This will remove the existing schedule and makes "
                                           "schedule afresh - Do you wish to continue?"),
-                           programTitle(), Prompter::Buttons::OkCancel,
+                           programTitle(), Prompter::Buttons::DeleteOkCancel,
                            Prompter::Icon::Warning) != Prompter::Answer::Ok)
         return;
     if (guarded([&] { session_->reschedule(); }))
@@ -525,9 +527,13 @@ QString Schedule::chosenFolder() const {
 }
 
 void Schedule::exportSchedule() {
+    if (!session_)
+        return;
     BusyCursor busy;
-    const ExportOutcome outcome = exportDetailedSchedule(exportTemplatePath(ctx_.programDir), chosenFolder(),
-                                                         txt_prjname->text(), detailed_);
+    WorkbookHeader header = session_->workbookHeader();
+    header.projectName = txt_prjname->text();
+    const ExportOutcome outcome =
+        exportDetailedSchedule(exportTemplatePath(ctx_.programDir), chosenFolder(), header, detailed_);
     if (!outcome.ok) {
         ctx_.prompter->inform(outcome.message, programTitle(),
                               outcome.invalidFolder ? Prompter::Icon::Information : Prompter::Icon::Critical);
@@ -579,20 +585,35 @@ void Schedule::printSchedule() {
         return;
     }
     if (!reportWindow_) {
-        // A window of its own, so the schedule stays in view beside its report.
-        reportWindow_ = new QWidget(this, Qt::Window);
+        reportWindow_ = new QWidget;
         reportWindow_->setObjectName(QStringLiteral("rpt_schedule_window"));
         reportWindow_->setAttribute(Qt::WA_DeleteOnClose);
         auto* layout = new QVBoxLayout(reportWindow_);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(new ReportViewer(ctx_, reportWindow_));
-        reportWindow_->resize(900, 760);
+        // A child of the main window like every other report; shown alone only without one (tests).
+        QMdiArea* area = nullptr;
+        for (QWidget* w = parentWidget(); w && !area; w = w->parentWidget())
+            area = qobject_cast<QMdiArea*>(w);
+        if (area) {
+            QMdiSubWindow* sub = area->addSubWindow(reportWindow_);
+            sub->setAttribute(Qt::WA_DeleteOnClose);
+            sub->setWindowIcon(window()->windowIcon());
+            connect(reportWindow_, &QObject::destroyed, sub, [sub] { sub->close(); }, Qt::QueuedConnection);
+            sub->showMaximized();
+        } else {
+            reportWindow_->setParent(this, Qt::Window);
+            reportWindow_->resize(1000, 760);
+        }
     }
     reportWindow_->setWindowTitle(QStringLiteral("Project Schedule - ") + session_->projectName());
     reportWindow_->findChild<ReportViewer*>()->setReport(*report);
     reportWindow_->show();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(reportWindow_->parentWidget()))
+        sub->mdiArea()->setActiveSubWindow(sub);
+    else
+        reportWindow_->activateWindow();
     reportWindow_->raise();
-    reportWindow_->activateWindow();
 }
 
 void Schedule::closeEvent(QCloseEvent* event) {

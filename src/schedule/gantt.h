@@ -3,6 +3,7 @@
 #include "calendar.h"
 
 #include <QDate>
+#include <QFont>
 #include <QImage>
 #include <QString>
 #include <vector>
@@ -26,8 +27,14 @@ public:
 
     // The size the whole chart needs at the natural day width.
     QSize sizeHint() const;
+    // At the natural sizes, in the painter's font (the window's chart).
     void paint(QPainter& painter, const QRect& area) const;
     QImage image() const;
+
+    // For paper: painted into `area` in points (the painter's unit is one point), the days squeezed or
+    // stretched to the width, labels 8 points high. fittedHeight() is the height that takes.
+    void paintFitted(QPainter& painter, const QRectF& area) const;
+    qreal fittedHeight() const;
 
     const std::vector<GanttBar>& bars() const { return bars_; }
     QDate firstDay() const { return first_; }
@@ -39,6 +46,15 @@ public:
     static constexpr int kLabelWidth = 240;
 
 private:
+    struct Geometry {
+        qreal labelWidth;
+        qreal dayWidth;
+        qreal rowHeight;
+        qreal headerHeight;
+        QFont font;
+    };
+    void paintWith(QPainter& p, const QRectF& area, const Geometry& g) const;
+
     std::vector<GanttBar> bars_;
     HolidayCalendar holidays_;
     QDate first_;

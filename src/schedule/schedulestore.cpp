@@ -326,6 +326,10 @@ ProjectPlan ScheduleSession::plan(const std::vector<ActivityRow>& activities) co
     return p;
 }
 
+WorkbookHeader ScheduleSession::workbookHeader() const {
+    return {projectName_, projectId_, start_, leadingNumber(analysts_), leadingNumber(programmers_)};
+}
+
 QString ScheduleSession::totalText() const {
     return generalText(phases_.total);
 }
