@@ -15,6 +15,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QToolBar>
+#include <QToolButton>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -283,13 +287,34 @@ private slots:
 
     void registeredInTheMainWindow() {
         Fixture f;
+        f.exec("insert into project (frq_vn_project_id, frq_vn_project_name, frq_vn_estime) values (?, ?, ?)",
+               {"P1", "Payroll", 100});
+        QFile::copy(QStringLiteral(QUORVA_SOURCE_DIR "/resources/reports/rpt_schedule.html"),
+                    f.ctx.path("rpt_schedule.html"));
         MDI_TimeSheet main(f.ctx);
         QVERIFY(main.load());
         QVERIFY(qobject_cast<holidays*>(main.showChild("holidays")));
-        QVERIFY(qobject_cast<Schedule*>(main.showChild("Schedule")));
+        auto* schedule = qobject_cast<Schedule*>(main.showChild("Schedule"));
+        QVERIFY(schedule);
         main.resize(1280, 860);
         QVERIFY(test::showActive(&main));
         keepScreen(main, "main-schedule");
+
+        // The schedule report is one more child of the main window, not a window of its own.
+        schedule->printSchedule();
+        QWidget* report = schedule->reportWindow();
+        QVERIFY(report && report->isVisible());
+        QVERIFY(!report->isWindow());
+        auto* area = main.findChild<QMdiArea*>();
+        QCOMPARE(area->activeSubWindow()->widget(), report);
+        QCOMPARE(report->windowTitle(), QStringLiteral("Project Schedule - Payroll"));
+        // Its toolbar fits: nothing hidden behind an overflow button.
+        auto* bar = report->findChild<QToolBar*>();
+        QVERIFY(bar);
+        QTest::qWait(50);
+        const auto* extension = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+        QVERIFY(!extension || !extension->isVisible());
+        keepScreen(main, "main-schedule-report");
     }
 };
 
