@@ -299,6 +299,8 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(ScheduleRangeError,
                                  compute_phase_schedule(efforts, 0, 0, QDate(9999, 12, 20), {}));
 
+        QVERIFY2(timer.elapsed() < 500, qPrintable(QString::number(timer.elapsed())));
+
         Fixture f;
         addProject(f, "P1", "Payroll", 100);
         ScheduleSession s(f.db());
@@ -314,7 +316,6 @@ private slots:
         QCOMPARE(s.efforts()[3], 35.0f);
         QVERIFY_THROWS_EXCEPTION(DbError, s.setStart(QDate(9999, 12, 1)));
         QCOMPARE(s.start(), jan(2));
-        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
     }
 
     void longProjectWithManyHolidaysIsInstant() {

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QDomDocument>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -142,6 +143,16 @@ private slots:
         QCOMPARE(again["programmers"].toInt(), 3);
         QCOMPARE(again["phases"].toArray()[3].toObject()["effort"].toDouble(), 35.0);
         QCOMPARE(again["export"], QJsonValue());
+
+        // A schedule past 31 December 9999 is refused at once and stores nothing.
+        QElapsedTimer timer;
+        timer.start();
+        const Run late = cli(f, {"schedule", "Pay/../roll", "--start", "9999-11-01", "--save", "--json"});
+        QCOMPARE(late.code, 1);
+        QVERIFY(late.err.contains("9999"));
+        QVERIFY(late.out.isEmpty());
+        QCOMPARE(f.scalar("select frq_vn_prj_stdt from schedule").toString(), QStringLiteral("2004-01-02"));
+        QVERIFY(timer.elapsed() < 5000);
 
         // The Project XML file exports what the JSON shows.
         const QString xml = f.dir() + "/plan.xml";

@@ -271,6 +271,15 @@ private slots:
         QVERIFY(viewer->report().drawings.contains(QStringLiteral("gantt")));
         w.reportWindow()->close();
 
+        // A start so late that the schedule would pass 31 December 9999: refused, the date goes back.
+        f.prompter.clear();
+        start->setFocus();
+        start->setDate(QDate(9999, 11, 1));
+        combo->setFocus();
+        QVERIFY(f.prompter.lastText().contains("9999"));
+        QCOMPARE(start->date(), QDate(2004, 1, 2));
+        QCOMPARE(list->topLevelItem(0)->text(4), shortDate(QDate(2004, 1, 5)));
+
         // Another project: a negative estimate shows 0 and gets the fixed phases only.
         tabs->setCurrentIndex(0);
         combo->setCurrentIndex(1);

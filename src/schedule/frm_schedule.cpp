@@ -348,6 +348,8 @@ void Schedule::leaveAnalysts() {
         return;
     if (guarded([&] { session_->setAnalysts(txt_analysts->text()); }))
         showPhases();
+    else // refused (a schedule past the last day): the box shows what the schedule still uses
+        txt_analysts->setText(session_->analysts());
 }
 
 void Schedule::leaveProgrammers() {
@@ -355,6 +357,8 @@ void Schedule::leaveProgrammers() {
         return;
     if (guarded([&] { session_->setProgrammers(txt_pgmrs->text()); }))
         showPhases();
+    else // refused (a schedule past the last day): the box shows what the schedule still uses
+        txt_pgmrs->setText(session_->programmers());
 }
 
 void Schedule::leaveStartDate() {
@@ -362,6 +366,8 @@ void Schedule::leaveStartDate() {
         return;
     if (guarded([&] { session_->setStart(dt_prj_stdt->date()); }))
         showPhases();
+    else // refused (a schedule past the last day): the box shows what the schedule still uses
+        dt_prj_stdt->setDate(session_->start());
 }
 
 void Schedule::showPhases() {
