@@ -726,6 +726,8 @@ private slots:
                 uids << text(l, "Type") + ":" + text(l, "PredecessorUID");
             return uids;
         };
+        QCOMPARE(links(byOutline["2.29"]), QStringList{}); // 28 ends after 29 starts: no link
+        QCOMPARE(links(byOutline["2.30"]), QStringList{"1:" + text(byOutline["2.29"], "UID")});
         const QString uid53 = text(byOutline["2.53"], "UID");
         QCOMPARE(links(byOutline["2.54"]), QStringList{"1:" + uid53});
         plan.activities[53].predecessor = "50, 53";
@@ -785,7 +787,9 @@ private slots:
         }
         QCOMPARE(summaries, (QStringList{"High Level Schedule", "Detailed Schedule"}));
         QCOMPARE(children, 62);
-        QCOMPARE(planner.elementsByTagName("predecessor").size(), 53 + 7);
+        // Every activity link but 28 -> 29 (the programmer chain starts with System Design, before the
+        // analyst chain ends), and the seven phase links.
+        QCOMPARE(planner.elementsByTagName("predecessor").size(), 52 + 7);
         QCOMPARE(planner.elementsByTagName("resource").size(), 2);
         QCOMPARE(planner.elementsByTagName("allocation").size(), 5);
         QCOMPARE(planner.elementsByTagName("constraint").item(0).toElement().attribute("type"),

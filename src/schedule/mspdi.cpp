@@ -133,6 +133,15 @@ void writeCalendar(QXmlStreamWriter& w, const QList<QDate>& holidays) {
     w.writeEndElement();
 }
 
+// A finish-to-start link the dates keep: the successor starts after the predecessor ends, or on a
+// milestone's own day. The programmer chain starts with System Design, not after the last analyst
+// activity its predecessor cell names, so that link would move it in a reader and is left out.
+bool linkHolds(const ActivityRow& predecessor, const ActivityRow& successor) {
+    if (!predecessor.start.isValid() || !successor.start.isValid())
+        return true;
+    return predecessor.milestone() ? predecessor.start <= successor.start : predecessor.end < successor.start;
+}
+
 // The working days an item of `duration` days takes (a part of a day takes the whole day).
 double workingDays(double duration) {
     return duration > 0 ? std::ceil(duration) : 0;
@@ -168,7 +177,8 @@ QByteArray projectXml(const ProjectPlan& plan) {
         for (const QString& part : a.predecessor.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             bool ok = false;
             const int n = part.trimmed().toInt(&ok);
-            if (ok && n >= 1 && size_t(n) <= plan.activities.size())
+            if (ok && n >= 1 && size_t(n) <= plan.activities.size() &&
+                linkHolds(plan.activities[size_t(n) - 1], a))
                 links << kFirstActivityUid + n - 1;
         }
         activities.push_back({kFirstActivityUid + int(k), a.activity, QStringLiteral("2.%1").arg(k + 1), 2,

@@ -26,7 +26,8 @@ struct ProjectPlan {
 // effort; the divided phases assigned to "Analysts" or "Programmers" with the crew as units), and
 // "Detailed Schedule" with the activities as dated, linked tasks without work (their resources in the
 // notes), so a reader's total work is the schedule's total. Every task is held to "start no earlier
-// than" its start, so finish-to-start links and dates agree.
+// than" its start, and only the finish-to-start links the dates keep are written, so a reader keeps
+// the dates.
 QByteArray projectXml(const ProjectPlan& plan);
 
 // Writes the file beside its place and renames it there once complete; empty text on success, else why not.
