@@ -1,4 +1,5 @@
 #include "data/sql.h"
+#include "core/limits.h"
 #include "schedule/calendar.h"
 #include "schedule/icalendar.h"
 #include "schedule/mspdi.h"
@@ -15,6 +16,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <limits>
+#include <random>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 
@@ -55,6 +58,7 @@ void addProject(Fixture& f, const QString& id, const QString& name, const QVaria
 struct SheetCells {
     QHash<QString, QString> text;
     QHash<QString, int> numFmt;
+    QHash<QString, QString> formatCode; // the custom number format of a cell, if it has one
     int rows = 0;
 };
 
@@ -78,8 +82,13 @@ SheetCells readSheet(const QString& path) {
             shared << si.item(i).toElement().text();
     }
     QList<int> xfFormats;
+    QHash<int, QString> codes;
     QDomDocument styles;
     styles.setContent(zipPart(path, "xl/styles.xml"));
+    const QDomNodeList numFmts = styles.elementsByTagName("numFmt");
+    for (int i = 0; i < numFmts.size(); ++i)
+        codes[numFmts.item(i).toElement().attribute("numFmtId").toInt()] =
+            numFmts.item(i).toElement().attribute("formatCode");
     const QDomElement xfs = styles.documentElement().firstChildElement("cellXfs");
     for (QDomElement x = xfs.firstChildElement("xf"); !x.isNull(); x = x.nextSiblingElement("xf"))
         xfFormats << x.attribute("numFmtId").toInt();
@@ -98,6 +107,8 @@ SheetCells readSheet(const QString& path) {
             value = shared.value(value.toInt());
         cells.text[ref] = value;
         cells.numFmt[ref] = xfFormats.value(c.attribute("s").toInt());
+        if (codes.contains(cells.numFmt[ref]))
+            cells.formatCode[ref] = codes[cells.numFmt[ref]];
     }
     return cells;
 }
@@ -112,53 +123,89 @@ class TestSchedule : public QObject {
     Q_OBJECT
 
 private slots:
-    void calendarRules_data() {
-        QTest::addColumn<QString>("rule");
-        QTest::addColumn<QDate>("a");
-        QTest::addColumn<QDate>("b");
+    // The working-day arithmetic against the plain rule, walked one day at a time: hand-picked cases
+    // and random spans with random holidays (weekend holidays, runs, duplicates).
+    void workingDayArithmetic_data() {
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<qint64>("n");
         QTest::addColumn<QList<QDate>>("holidays");
-        QTest::addColumn<QDate>("expected");
         const QList<QDate> none;
-        QTest::newRow("Saturday to Monday") << "next" << jan(3) << QDate() << none << jan(5);
-        QTest::newRow("Sunday to Monday") << "next" << jan(4) << QDate() << none << jan(5);
-        QTest::newRow("weekday stays, holiday ignored")
-            << "next" << jan(2) << QDate() << QList{jan(2)} << jan(2);
-        QTest::newRow("skip one holiday") << "skip" << jan(8) << QDate() << QList{jan(8)} << jan(9);
-        QTest::newRow("skip a run of holidays")
-            << "skip" << jan(8) << QDate() << QList{jan(9), jan(8)} << jan(10);
-        QTest::newRow("skip stops at a gap")
-            << "skip" << jan(8) << QDate() << QList{jan(8), jan(10)} << jan(9);
-        QTest::newRow("Friday holiday gives Saturday")
-            << "skip" << jan(9) << QDate() << QList{jan(9)} << jan(10);
-        QTest::newRow("weekend inside") << "weekends" << jan(14) << jan(17) << none << jan(19);
-        QTest::newRow("no weekend") << "weekends" << jan(5) << jan(9) << none << jan(9);
-        QTest::newRow("added days scanned too") << "weekends" << jan(3) << jan(3) << none << jan(5);
-        QTest::newRow("zero days untouched") << "weekends" << jan(10) << jan(9) << none << jan(9);
-        QTest::newRow("holiday inside") << "holidays" << jan(8) << jan(9) << QList{jan(9)} << jan(10);
-        QTest::newRow("holiday reached by extension")
-            << "holidays" << jan(8) << jan(9) << QList{jan(8), jan(10)} << jan(11);
-        QTest::newRow("holiday extension ignores weekends")
-            << "holidays" << jan(9) << jan(9) << QList{jan(9)} << jan(10);
-        QTest::newRow("holiday outside") << "holidays" << jan(8) << jan(9) << QList{jan(12)} << jan(9);
+        QTest::newRow("Friday start, no holidays") << jan(2) << qint64(3) << none;
+        QTest::newRow("Saturday start") << jan(3) << qint64(1) << none;
+        QTest::newRow("n = 0 on a Sunday") << jan(4) << qint64(0) << none;
+        QTest::newRow("Friday holiday") << jan(9) << qint64(2) << QList{jan(9)};
+        QTest::newRow("holiday run over a weekend")
+            << jan(8) << qint64(4) << QList{jan(8), jan(9), jan(10), jan(12), jan(13)};
+        QTest::newRow("holiday on a Saturday counts nothing") << jan(2) << qint64(5) << QList{jan(3)};
+        QTest::newRow("duplicate holidays") << jan(5) << qint64(10) << QList{jan(7), jan(7), jan(8)};
+        QTest::newRow("whole weeks") << jan(5) << qint64(5 * 52 * 3 + 1) << QList{jan(6), QDate(2005, 6, 1)};
+        std::mt19937 random(20040102);
+        for (int row = 0; row < 40; ++row) {
+            const QDate start = QDate(1995, 1, 1).addDays(std::uniform_int_distribution<int>(0, 15000)(random));
+            const qint64 n = std::uniform_int_distribution<int>(0, row % 4 == 0 ? 4000 : 60)(random);
+            QList<QDate> holidays;
+            const int count = std::uniform_int_distribution<int>(0, row % 3 == 0 ? 400 : 20)(random);
+            for (int h = 0; h < count; ++h) {
+                // Near the start for small spans, further out for the long ones; runs of a few days.
+                const int offset = std::uniform_int_distribution<int>(-5, int(n) * 2 + 10)(random);
+                const int run = std::uniform_int_distribution<int>(1, 4)(random);
+                for (int r = 0; r < run; ++r)
+                    holidays << start.addDays(offset + r);
+            }
+            QTest::addRow("random %d", row) << start << n << holidays;
+        }
     }
 
-    void calendarRules() {
-        QFETCH(QString, rule);
-        QFETCH(QDate, a);
-        QFETCH(QDate, b);
+    void workingDayArithmetic() {
+        QFETCH(QDate, start);
+        QFETCH(qint64, n);
         QFETCH(QList<QDate>, holidays);
-        QFETCH(QDate, expected);
         const HolidayCalendar cal(holidays);
-        QDate got;
-        if (rule == "next")
-            got = next_workday(a);
-        else if (rule == "skip")
-            got = skip_holidays(a, cal);
-        else if (rule == "weekends")
-            got = extend_for_weekends(a, b);
-        else
-            got = extend_for_holidays(a, b, cal);
-        QCOMPARE(got, expected);
+        auto working = [&](const QDate& d) {
+            return d.dayOfWeek() < 6 && !holidays.contains(d);
+        };
+        QDate first = start;
+        while (!working(first))
+            first = first.addDays(1);
+        QDate nth = first;
+        for (qint64 k = 1; k < n; ++k) {
+            nth = nth.addDays(1);
+            while (!working(nth))
+                nth = nth.addDays(1);
+        }
+        QCOMPARE(firstWorkingDayOnOrAfter(start, cal), first);
+        QCOMPARE(addWorkingDays(start, n, cal), nth);
+        QCOMPARE(workingDaysBetween(start, nth, cal), std::max<qint64>(n, 1));
+        QCOMPARE(workingDaysBetween(nth.addDays(1), start, cal), qint64(0));
+        for (QDate d = start.addDays(-3); d <= start.addDays(10); d = d.addDays(1)) {
+            QCOMPARE(isWorkingDay(d, cal), working(d));
+            qint64 between = 0;
+            for (QDate x = d; x <= nth; x = x.addDays(1))
+                between += working(x) ? 1 : 0;
+            QCOMPARE(workingDaysBetween(d, nth, cal), between);
+        }
+    }
+
+    // Nothing past 31 December 9999, and an absurd count answers at once.
+    void workingDaysStopAtTheLastDay() {
+        const HolidayCalendar none;
+        const QDate last(9999, 12, 31); // a Friday
+        QCOMPARE(lastSchedulableDay(), last);
+        QCOMPARE(addWorkingDays(QDate(9999, 12, 27), 5, none), last);
+        QVERIFY(!addWorkingDays(QDate(9999, 12, 27), 6, none).isValid());
+        QVERIFY(!addWorkingDays(QDate(9999, 12, 31), 2, HolidayCalendar({last})).isValid());
+        QVERIFY(!firstWorkingDayOnOrAfter(QDate(10000, 1, 1), none).isValid());
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(!addWorkingDays(jan(2), std::numeric_limits<qint64>::max(), none).isValid());
+        QVERIFY(!addWorkingDays(jan(2), 10'000'000, none).isValid());
+        QList<QDate> many;
+        for (int i = 0; i < 20000; ++i)
+            many << jan(1).addDays(i);
+        const QDate far = addWorkingDays(jan(2), 2'000'000, HolidayCalendar(many));
+        QVERIFY(far.isValid() && far.year() > 9000);
+        QCOMPARE(workingDaysBetween(jan(2), far, HolidayCalendar(many)), qint64(2'000'000));
+        QVERIFY2(timer.elapsed() < 500, qPrintable(QString::number(timer.elapsed())));
     }
 
     void defaultEfforts_data() {
@@ -188,38 +235,89 @@ private slots:
         QCOMPARE(s.total, 113.0);
     }
 
-    // Effort 10, no resources, start Friday 2 January 2004.
+    // Start Friday 2 January 2004, no resources. Effort 10 gives the efforts 3, 2, 2, 4, 2, 0, 5, 5.
     void january2004_data() {
+        QTest::addColumn<double>("estimate");
         QTest::addColumn<QList<QDate>>("holidays");
         QTest::addColumn<QStringList>("phases");
-        QTest::newRow("no holidays") << QList<QDate>{}
+        // Documentation takes 0 days: a milestone on the day it may start.
+        QTest::newRow("no holidays") << 10.0 << QList<QDate>{}
                                      << QStringList{"01-05/01-07", "01-08/01-09", "01-12/01-13",
-                                                    "01-14/01-19", "01-20/01-21", "01-20/01-19",
+                                                    "01-14/01-19", "01-20/01-21", "01-20/01-20",
                                                     "01-22/01-28", "01-29/02-04"};
         QTest::newRow("holiday Thu 8 Jan")
-            << QList<QDate>{jan(8)}
+            << 10.0 << QList<QDate>{jan(8)}
             << QStringList{"01-05/01-07", "01-09/01-12", "01-13/01-14", "01-15/01-20",
-                           "01-21/01-22", "01-21/01-20", "01-23/01-29", "01-30/02-05"};
+                           "01-21/01-22", "01-21/01-21", "01-23/01-29", "01-30/02-05"};
         QTest::newRow("holiday Thu 15 Jan inside Construction")
-            << QList<QDate>{jan(15)}
+            << 10.0 << QList<QDate>{jan(15)}
             << QStringList{"01-05/01-07", "01-08/01-09", "01-12/01-13", "01-14/01-20",
-                           "01-21/01-22", "01-21/01-20", "01-23/01-29", "01-30/02-05"};
+                           "01-21/01-22", "01-21/01-21", "01-23/01-29", "01-30/02-05"};
+        // Requirements ends on Monday, not on the Saturday after the holiday.
         QTest::newRow("holiday Fri 9 Jan inside Requirements")
-            << QList<QDate>{jan(9)}
-            << QStringList{"01-05/01-07", "01-08/01-10", "01-12/01-13", "01-14/01-19",
-                           "01-20/01-21", "01-20/01-19", "01-22/01-28", "01-29/02-04"};
+            << 10.0 << QList<QDate>{jan(9)}
+            << QStringList{"01-05/01-07", "01-08/01-12", "01-13/01-14", "01-15/01-20",
+                           "01-21/01-22", "01-21/01-21", "01-23/01-29", "01-30/02-05"};
+        // A phase that would start on a Friday holiday starts on Monday, not on the Saturday.
+        QTest::newRow("holiday run Thu 8 and Fri 9 Jan")
+            << 10.0 << QList<QDate>{jan(9), jan(8)}
+            << QStringList{"01-05/01-07", "01-12/01-13", "01-14/01-15", "01-16/01-21",
+                           "01-22/01-23", "01-22/01-22", "01-26/01-30", "02-02/02-06"};
         QTest::newRow("holiday on the day after the start")
-            << QList<QDate>{jan(3), jan(5)}
+            << 10.0 << QList<QDate>{jan(3), jan(5)}
             << QStringList{"01-06/01-08", "01-09/01-12", "01-13/01-14", "01-15/01-20",
-                           "01-21/01-22", "01-21/01-20", "01-23/01-29", "01-30/02-05"};
+                           "01-21/01-22", "01-21/01-21", "01-23/01-29", "01-30/02-05"};
+        // No estimate: five milestones in a row on one day, and User Training starts that same day.
+        QTest::newRow("0-day phases") << 0.0 << QList<QDate>{}
+                                      << QStringList{"01-05/01-07", "01-08/01-08", "01-08/01-08",
+                                                     "01-08/01-08", "01-08/01-08", "01-08/01-08",
+                                                     "01-08/01-14", "01-15/01-21"};
     }
 
     void january2004() {
+        QFETCH(double, estimate);
         QFETCH(QList<QDate>, holidays);
         QFETCH(QStringList, phases);
-        const PhaseSchedule s =
-            compute_phase_schedule(default_phase_efforts(10), 0, 0, jan(2), HolidayCalendar(holidays));
+        const HolidayCalendar cal(holidays);
+        const PhaseSchedule s = compute_phase_schedule(default_phase_efforts(estimate), 0, 0, jan(2), cal);
         QCOMPARE(phaseDates(s), phases);
+        for (const PhaseRow& r : s.rows) {
+            QVERIFY(isWorkingDay(r.start, cal));
+            QVERIFY(isWorkingDay(r.end, cal));
+            QCOMPARE(workingDaysBetween(r.start, r.end, cal), qint64(std::max(1.0f, r.duration)));
+        }
+    }
+
+    // A schedule that would run past the year 9999 is refused at once, and nothing is stored.
+    void scheduleBeyondTheLastDayRefused() {
+        QElapsedTimer timer;
+        timer.start();
+        PhaseEfforts efforts{3, 0, 0, 9e9f, 0, 0, 5, 5};
+        QVERIFY_THROWS_EXCEPTION(ScheduleRangeError, compute_phase_schedule(efforts, 0, 0, jan(2), {}));
+        efforts[3] = 1e7f;
+        QVERIFY_THROWS_EXCEPTION(ScheduleRangeError, compute_phase_schedule(efforts, 0, 0, jan(2), {}));
+        efforts[3] = 5;
+        QVERIFY_THROWS_EXCEPTION(ScheduleRangeError,
+                                 compute_phase_schedule(efforts, 0, 0, QDate(9999, 12, 20), {}));
+
+        QVERIFY2(timer.elapsed() < 500, qPrintable(QString::number(timer.elapsed())));
+
+        Fixture f;
+        addProject(f, "P1", "Payroll", 100);
+        ScheduleSession s(f.db());
+        s.setStart(jan(2));
+        QVERIFY(s.choose("Payroll", f.ctx.today()));
+        // Past the effort limit the number itself is refused before the calendar is reached.
+        QVERIFY_THROWS_EXCEPTION(NumberRefused, s.editPhase("Construction", "1e7"));
+        try {
+            s.setStart(QDate(9999, 12, 1));
+            QFAIL("the schedule was laid");
+        } catch (const DbError& e) {
+            QVERIFY2(e.text().contains("Payroll") && e.text().contains("9999"), qPrintable(e.text()));
+        }
+        QCOMPARE(f.scalar("select frq_vn_const from schedule").toDouble(), 35.0);
+        QCOMPARE(s.efforts()[3], 35.0f);
+        QCOMPARE(s.start(), jan(2));
     }
 
     void longProjectWithManyHolidaysIsInstant() {
@@ -255,8 +353,8 @@ private slots:
         };
         check(1, 3, jan(5), jan(7), "", "");
         check(2, 1, jan(8), jan(8), "1", "Analysts -2");
-        check(3, 0, jan(9), jan(8), "2", "Analysts -2");   // ends the day before it starts
-        check(4, 1, jan(9), jan(9), "3", "Analysts -2");   // starts the same day as the 0-day one
+        check(3, 0, jan(9), jan(9), "2", "Analysts -2");   // a milestone
+        check(4, 1, jan(9), jan(9), "3", "Analysts -2");   // starts the milestone's day
         check(5, 1, jan(12), jan(12), "4", "Analysts -2"); // the weekend is skipped
         check(28, 1, QDate(2004, 2, 12), QDate(2004, 2, 12), "27", "Analysts -2");
         check(29, 1, jan(12), jan(12), "28", "Programmers -3"); // again from the System Design start
@@ -264,16 +362,31 @@ private slots:
         // Side by side from the day after activity 50.
         check(51, 1, QDate(2004, 2, 11), QDate(2004, 2, 11), "46", "Analysts -2");
         check(53, 3, QDate(2004, 2, 11), QDate(2004, 2, 13), "48", "Analysts -2");
-        // Activity 53 ends after the base day: the close-out starts when it ends; extensions from the base
-        // day.
-        check(54, 5, QDate(2004, 2, 13), QDate(2004, 2, 20), "53", "");
+        // The close-out starts after activity 53 ends and runs its 5 working days.
+        check(54, 5, QDate(2004, 2, 16), QDate(2004, 2, 20), "53", "");
+        for (const ActivityRow& a : rows) {
+            QVERIFY(isWorkingDay(a.start, {}) && isWorkingDay(a.end, {}));
+            QCOMPARE(workingDaysBetween(a.start, a.end, {}), qint64(std::max(1.0, a.duration)));
+        }
 
-        master[52].percentage = 0; // activity 53 ends before the base day
-        const auto early = compute_detailed_schedule(phases, master, "2", "3", {});
-        QCOMPARE(early[52].end, QDate(2004, 2, 10));
-        QCOMPARE(early[53].start, QDate(2004, 2, 11));
-        QCOMPARE(early[53].end, QDate(2004, 2, 18)); // start + 5 days, weekend added
-        QCOMPARE(early[53].predecessor, QStringLiteral("50, 53"));
+        // Activity 53 a milestone on the base day (a holiday moves it to Thursday); the close-out
+        // starts the working day after it.
+        master[52].percentage = 0;
+        const HolidayCalendar holiday({QDate(2004, 2, 11)});
+        const auto early = compute_detailed_schedule(phases, master, "2", "3", holiday);
+        QCOMPARE(early[49].end, QDate(2004, 2, 10));
+        QCOMPARE(early[52].start, QDate(2004, 2, 12));
+        QCOMPARE(early[52].end, QDate(2004, 2, 12));
+        QCOMPARE(early[53].start, QDate(2004, 2, 13));
+        QCOMPARE(early[53].end, QDate(2004, 2, 19));
+        QCOMPARE(early[53].predecessor, QStringLiteral("53"));
+
+        // A 0-day close-out is a milestone too.
+        PhaseSchedule shortClose = phases;
+        shortClose.rows[7].duration = 0;
+        const auto none = compute_detailed_schedule(shortClose, master, "2", "3", {});
+        QCOMPARE(none[53].start, QDate(2004, 2, 12));
+        QCOMPARE(none[53].end, QDate(2004, 2, 12));
     }
 
     void activityDurationsRoundHalfToEven() {
@@ -378,30 +491,62 @@ private slots:
         const auto rows = compute_detailed_schedule(phases, master, "2", "3", {});
         const QString folder = f.dir() + "/out";
         QVERIFY(QDir().mkpath(folder));
+        const WorkbookHeader header{"x/../Pay", "P-7", jan(2), 2, 3};
 
-        ExportOutcome out = exportDetailedSchedule(templatePath(), folder, "x/../Pay", rows);
+        ExportOutcome out = exportDetailedSchedule(templatePath(), folder, header, rows);
         QVERIFY2(out.ok, qPrintable(out.message));
         QCOMPARE(QFileInfo(out.path).absolutePath(), QFileInfo(folder).absoluteFilePath());
         QCOMPARE(QFileInfo(out.path).fileName(), QStringLiteral("x_.._Pay.xlsx"));
         const SheetCells cells = readSheet(out.path);
         QCOMPARE(cells.text.value("A1"), QStringLiteral("Detailed Schedule"));
-        QCOMPARE(cells.text.value("B2"), QStringLiteral("Duration"));
-        QCOMPARE(cells.rows, 2 + 54);
-        QCOMPARE(cells.text.value("A3"), rows[0].activity);
-        QCOMPARE(cells.text.value("B3"), QStringLiteral("3"));
-        QCOMPARE(cells.text.value("C3").toLongLong(), spreadsheetSerial(jan(5)));
-        QCOMPARE(cells.numFmt.value("C3"), 14);
-        QCOMPARE(cells.numFmt.value("D56"), 14);
-        QCOMPARE(cells.text.value("D56").toLongLong(), spreadsheetSerial(rows[53].end));
-        QCOMPARE(cells.text.value("E56"), rows[53].predecessor);
-        QCOMPARE(cells.text.value("F4"), QStringLiteral("Analysts -2"));
-        QVERIFY(!cells.text.contains("E3")); // empty cells are left out
-        QCOMPARE(cells.text.value("A56"), QStringLiteral("Project Close Out"));
+        // The project above the table.
+        QCOMPARE(cells.text.value("A2"), QStringLiteral("Project"));
+        QCOMPARE(cells.text.value("B2"), QStringLiteral("x/../Pay"));
+        QCOMPARE(cells.text.value("B3"), QStringLiteral("P-7"));
+        QCOMPARE(cells.text.value("B4").toLongLong(), spreadsheetSerial(jan(2)));
+        QCOMPARE(cells.formatCode.value("B4"), QStringLiteral("d mmm yyyy"));
+        QCOMPARE(cells.text.value("B5"), QStringLiteral("2"));
+        QCOMPARE(cells.text.value("B6"), QStringLiteral("3"));
+        QCOMPARE(cells.text.value("B8"), QStringLiteral("Duration"));
+        QCOMPARE(cells.rows, 7 + 54);
+        QCOMPARE(cells.text.value("A9"), rows[0].activity);
+        QCOMPARE(cells.text.value("B9"), QStringLiteral("3"));
+        // Dates stay date cells, shown day, month name and year in every locale.
+        QCOMPARE(cells.text.value("C9").toLongLong(), spreadsheetSerial(jan(5)));
+        QCOMPARE(cells.formatCode.value("C9"), QStringLiteral("d mmm yyyy"));
+        QCOMPARE(cells.formatCode.value("D62"), QStringLiteral("d mmm yyyy"));
+        QCOMPARE(cells.text.value("D62").toLongLong(), spreadsheetSerial(rows[53].end));
+        QCOMPARE(cells.text.value("E62"), rows[53].predecessor);
+        QCOMPARE(cells.text.value("F10"), QStringLiteral("Analysts -2"));
+        QVERIFY(!cells.text.contains("E9")); // empty cells are left out
+        QCOMPARE(cells.text.value("A62"), QStringLiteral("Project Close Out"));
+
+        // Printed landscape, one page wide, the heading row repeated on every page.
+        QDomDocument sheet;
+        QVERIFY(sheet.setContent(zipPart(out.path, "xl/worksheets/sheet1.xml")));
+        const QDomElement setup = sheet.documentElement().firstChildElement("pageSetup");
+        QCOMPARE(setup.attribute("orientation"), QStringLiteral("landscape"));
+        QCOMPARE(setup.attribute("fitToWidth"), QStringLiteral("1"));
+        QCOMPARE(setup.attribute("fitToHeight"), QStringLiteral("0"));
+        QCOMPARE(sheet.documentElement()
+                     .firstChildElement("sheetPr")
+                     .firstChildElement("pageSetUpPr")
+                     .attribute("fitToPage"),
+                 QStringLiteral("1"));
+        QDomDocument workbook;
+        QVERIFY(workbook.setContent(zipPart(out.path, "xl/workbook.xml")));
+        QString printTitles;
+        const QDomNodeList names = workbook.elementsByTagName("definedName");
+        for (int i = 0; i < names.size(); ++i)
+            if (names.item(i).toElement().attribute("name") == "_xlnm.Print_Titles")
+                printTitles = names.item(i).toElement().text();
+        QCOMPARE(printTitles, QStringLiteral("Schedule!$8:$8"));
+        QCOMPARE(cells.text.value("A8"), QStringLiteral("Activity"));
 
         // A second export overwrites with a fresh copy; a failing one leaves it in place.
-        out = exportDetailedSchedule(templatePath(), folder, "x/../Pay", rows);
+        out = exportDetailedSchedule(templatePath(), folder, header, rows);
         QVERIFY(out.ok);
-        QCOMPARE(readSheet(out.path).rows, 56);
+        QCOMPARE(readSheet(out.path).rows, 61);
         const QByteArray good = [&] {
             QFile file(out.path);
             file.open(QIODevice::ReadOnly);
@@ -412,7 +557,7 @@ private slots:
         QVERIFY(b.open(QIODevice::WriteOnly));
         b.write("not a zip");
         b.close();
-        const ExportOutcome failed = exportDetailedSchedule(broken, folder, "x/../Pay", rows);
+        const ExportOutcome failed = exportDetailedSchedule(broken, folder, header, rows);
         QVERIFY(!failed.ok);
         QVERIFY(!failed.invalidFolder);
         QVERIFY(!failed.message.isEmpty());
@@ -421,7 +566,8 @@ private slots:
         QCOMPARE(again.readAll(), good);
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"x_.._Pay.xlsx"});
 
-        const ExportOutcome missing = exportDetailedSchedule(templatePath(), folder + "/nope", "P", rows);
+        const ExportOutcome missing =
+            exportDetailedSchedule(templatePath(), folder + "/nope", {"P", "P", jan(2), 0, 0}, rows);
         QVERIFY(missing.invalidFolder);
         QCOMPARE(missing.message, QStringLiteral("Invalid Drive Selected"));
     }
@@ -525,18 +671,53 @@ private slots:
         QCOMPARE(text(construction, "Finish"), QStringLiteral("2004-01-12T17:00:00"));
         QCOMPARE(text(construction, "Duration"), QStringLiteral("PT8H0M0S"));
         QCOMPARE(text(construction, "Work"), QStringLiteral("PT32H0M0S"));
-        QCOMPARE(text(construction, "ConstraintType"), QStringLiteral("2"));
+        QCOMPARE(text(construction, "ConstraintType"), QStringLiteral("4")); // start no earlier than
         QCOMPARE(text(construction, "ConstraintDate"), QStringLiteral("2004-01-12T08:00:00"));
 
         const QDomElement second = byOutline["2.2"];
         QCOMPARE(text(second, "Start"), QStringLiteral("2004-01-08T08:00:00"));
         QCOMPARE(text(second, "Finish"), QStringLiteral("2004-01-08T17:00:00"));
         QCOMPARE(text(second, "Milestone"), QStringLiteral("0"));
+        QCOMPARE(text(second, "Notes"), QStringLiteral("Analysts -2"));
         // A task of no days is a milestone that finishes where it starts.
         const QDomElement none = byOutline["2.3"];
         QCOMPARE(text(none, "Milestone"), QStringLiteral("1"));
         QCOMPARE(text(none, "Finish"), text(none, "Start"));
         QCOMPARE(text(none, "Duration"), QStringLiteral("PT0H0M0S"));
+
+        // What a reader totals: the leaves' work is the schedule's effort, once; the summaries agree.
+        // Every date lies on a working day of the file's own calendar, and no task is pinned.
+        auto workDays = [&](const QDomElement& t) {
+            const QString w = text(t, "Work");
+            return (w.section('T', 1).section('H', 0, 0).toDouble() + w.section('H', 1).section('M', 0, 0).toDouble() / 60) / 8;
+        };
+        double leafWork = 0;
+        for (int i = 0; i < tasks.size(); ++i) {
+            const QDomElement t = tasks.item(i).toElement();
+            QVERIFY(text(t, "ConstraintType") != "2");
+            for (const char* field : {"Start", "Finish"}) {
+                const QDate d = QDate::fromString(text(t, field).left(10), Qt::ISODate);
+                QVERIFY2(isWorkingDay(d, cal), qPrintable(text(t, "Name") + " " + field));
+            }
+            if (text(t, "Summary") == "0")
+                leafWork += workDays(t);
+        }
+        QCOMPARE(leafWork, double(plan.phases.total));
+        QCOMPARE(workDays(byOutline["0"]), double(plan.phases.total));
+        QCOMPARE(workDays(byOutline["1"]), double(plan.phases.total));
+        QCOMPARE(workDays(byOutline["2"]), 0.0);
+        // The phases follow each other; Documentation beside Integration & System Testing.
+        auto phaseLinks = [&](const char* outline) {
+            QStringList names;
+            for (QDomElement l = byOutline[outline].firstChildElement("PredecessorLink"); !l.isNull();
+                 l = l.nextSiblingElement("PredecessorLink"))
+                for (const QDomElement& t : byOutline)
+                    if (text(t, "UID") == text(l, "PredecessorUID"))
+                        names << text(t, "Name");
+            return names;
+        };
+        QCOMPARE(phaseLinks("1.6"), QStringList{"Construction"});
+        QCOMPARE(phaseLinks("1.8"), QStringList{"User Training"});
 
         // Activity 54 links to the tasks its predecessor cell names.
         // Finish-to-start links as "type:uid".
@@ -547,6 +728,8 @@ private slots:
                 uids << text(l, "Type") + ":" + text(l, "PredecessorUID");
             return uids;
         };
+        QCOMPARE(links(byOutline["2.29"]), QStringList{}); // 28 ends after 29 starts: no link
+        QCOMPARE(links(byOutline["2.30"]), QStringList{"1:" + text(byOutline["2.29"], "UID")});
         const QString uid53 = text(byOutline["2.53"], "UID");
         QCOMPARE(links(byOutline["2.54"]), QStringList{"1:" + uid53});
         plan.activities[53].predecessor = "50, 53";
@@ -557,8 +740,19 @@ private slots:
         QCOMPARE(links(tasks2.item(tasks2.size() - 1).toElement()),
                  (QStringList{"1:" + text(byOutline["2.50"], "UID"), "1:" + uid53}));
 
+        // The divided phases are worked by their crew: units are the number of analysts or programmers.
         const QDomNodeList assignments = root.elementsByTagNameNS(ns, "Assignment");
-        QCOMPARE(assignments.size(), 52); // activities 2-53 carry resources
+        QStringList units;
+        for (int i = 0; i < assignments.size(); ++i) {
+            const QDomElement a = assignments.item(i).toElement();
+            units << text(a, "ResourceUID") + ":" + text(a, "Units");
+        }
+        QCOMPARE(units, (QStringList{"1:2", "1:2", "2:3", "2:3", "2:3"}));
+        plan.programmers = 0;
+        QDomDocument noCrew;
+        QVERIFY(noCrew.setContent(projectXml(plan), true));
+        QCOMPARE(text(noCrew.documentElement().elementsByTagNameNS(ns, "Assignment").item(3).toElement(), "Units"),
+                 QStringLiteral("1"));
         const QDomNodeList resources = root.elementsByTagNameNS(ns, "Resource");
         QCOMPARE(text(resources.item(1).toElement(), "Name"), QStringLiteral("Programmers"));
         QCOMPARE(text(resources.item(1).toElement(), "MaxUnits"), QStringLiteral("3.00"));
@@ -595,9 +789,20 @@ private slots:
         }
         QCOMPARE(summaries, (QStringList{"High Level Schedule", "Detailed Schedule"}));
         QCOMPARE(children, 62);
-        QCOMPARE(planner.elementsByTagName("predecessor").size(), 53);
+        // Every activity link but 28 -> 29 (the programmer chain starts with System Design, before the
+        // analyst chain ends), and the seven phase links.
+        QCOMPARE(planner.elementsByTagName("predecessor").size(), 52 + 7);
         QCOMPARE(planner.elementsByTagName("resource").size(), 2);
-        QCOMPARE(planner.elementsByTagName("allocation").size(), 52);
+        QCOMPARE(planner.elementsByTagName("allocation").size(), 5);
+        QCOMPARE(planner.elementsByTagName("constraint").item(0).toElement().attribute("type"),
+                 QStringLiteral("start-no-earlier-than"));
+        // Planner totals the work of the tasks without subtasks: the schedule's effort, in seconds.
+        double work = 0;
+        const QDomNodeList all = planner.elementsByTagName("task");
+        for (int i = 0; i < all.size(); ++i)
+            if (all.item(i).toElement().firstChildElement("task").isNull())
+                work += all.item(i).toElement().attribute("work").toDouble();
+        QCOMPARE(work / 3600 / 8, plan.phases.total);
         QVERIFY(!p.readAll().contains("NaN"));
     }
 };

@@ -2,9 +2,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDomDocument>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QProcess>
 #include <QTest>
 
@@ -107,6 +110,24 @@ private slots:
         QCOMPARE(phases[0].toObject()["start"].toString(), QStringLiteral("2004-01-05"));
         const QJsonArray detailed = o["detailed"].toArray();
         QCOMPARE(detailed.size(), 54);
+        // Every item that takes days starts and ends on a working day (15 January is a holiday) and
+        // never ends before it starts; an item of no days starts and ends on one day.
+        for (const QJsonArray& items : {phases, detailed})
+            for (const QJsonValue& v : items) {
+                const QJsonObject item = v.toObject();
+                const QDate start = QDate::fromString(item["start"].toString(), Qt::ISODate);
+                const QDate end = QDate::fromString(item["end"].toString(), Qt::ISODate);
+                const QString what = item.contains("phase") ? item["phase"].toString() : item["activity"].toString();
+                QVERIFY2(start.isValid() && end.isValid(), qPrintable(what));
+                if (item["duration"].toDouble() == 0) {
+                    QCOMPARE(end, start);
+                    continue;
+                }
+                QVERIFY2(end >= start, qPrintable(what));
+                for (const QDate& d : {start, end})
+                    QVERIFY2(d.dayOfWeek() < 6 && d != QDate(2004, 1, 15), qPrintable(what));
+            }
+        QCOMPARE(phases[5].toObject()["start"], phases[5].toObject()["end"]); // Documentation of 0 PD
         QCOMPARE(detailed[53].toObject()["activity"].toString(), QStringLiteral("Project Close Out"));
         QCOMPARE(detailed[1].toObject()["resources"].toString(), QStringLiteral("Analysts -2"));
         const QString exported = o["export"].toString();
@@ -125,6 +146,16 @@ private slots:
         QCOMPARE(again["programmers"].toInt(), 3);
         QCOMPARE(again["phases"].toArray()[3].toObject()["effort"].toDouble(), 35.0);
         QCOMPARE(again["export"], QJsonValue());
+
+        // A schedule past 31 December 9999 is refused at once and stores nothing.
+        QElapsedTimer timer;
+        timer.start();
+        const Run late = cli(f, {"schedule", "Pay/../roll", "--start", "9999-11-01", "--save", "--json"});
+        QCOMPARE(late.code, 1);
+        QVERIFY(late.err.contains("9999"));
+        QVERIFY(late.out.isEmpty());
+        QCOMPARE(f.scalar("select frq_vn_prj_stdt from schedule").toString(), QStringLiteral("2004-01-02"));
+        QVERIFY(timer.elapsed() < 5000);
 
         // The Project XML file exports what the JSON shows.
         const QString xml = f.dir() + "/plan.xml";
@@ -159,6 +190,29 @@ private slots:
              {"Project Schedule", "Payroll", "Requirements Analysis", "Project Close Out", "Total scheduled",
               "Detailed schedule", "Page 1 of"})
             QVERIFY2(pages.contains(QLatin1String(expected)), expected);
+
+        // The chart is drawn, not pasted as a picture: its month labels are text of a readable size.
+        QProcess boxes;
+        boxes.start("pdftotext", {"-bbox", "-f", "1", "-l", "1", pdf, "-"});
+        QVERIFY(boxes.waitForFinished(60000));
+        QDomDocument words;
+        QVERIFY(words.setContent(boxes.readAllStandardOutput()));
+        QStringList months;
+        for (int m = 1; m <= 12; ++m)
+            months << QLocale::system().toString(QDate(2027, m, 1), QStringLiteral("MMM"));
+        const QDomNodeList list = words.elementsByTagName("word");
+        int chartLabels = 0;
+        for (int i = 0; i + 1 < list.size(); ++i) {
+            const QDomElement w = list.item(i).toElement();
+            const QString year = list.item(i + 1).toElement().text();
+            if (!months.contains(w.text()) || (year != "2026" && year != "2027"))
+                continue;
+            ++chartLabels;
+            const double height = w.attribute("yMax").toDouble() - w.attribute("yMin").toDouble();
+            QVERIFY2(height >= 8, qPrintable(QString::number(height)));
+        }
+        QVERIFY(chartLabels >= 1);
+        QCOMPARE(QProcess::execute("sh", {"-c", QStringLiteral("pdfimages -list '%1' | tail -n +3 | grep -q .").arg(pdf)}), 1);
     }
 };
 

@@ -15,6 +15,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QToolBar>
+#include <QToolButton>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -264,8 +268,17 @@ private slots:
         const ReportViewer* viewer = w.reportWindow()->findChild<ReportViewer*>();
         QVERIFY(viewer && viewer->hasReport());
         QVERIFY(ReportEngine::plainText(viewer->report()).contains(QStringLiteral("Payroll")));
-        QVERIFY(viewer->report().images.contains(QStringLiteral("gantt")));
+        QVERIFY(viewer->report().drawings.contains(QStringLiteral("gantt")));
         w.reportWindow()->close();
+
+        // A start so late that the schedule would pass 31 December 9999: refused, the date goes back.
+        f.prompter.clear();
+        start->setFocus();
+        start->setDate(QDate(9999, 11, 1));
+        combo->setFocus();
+        QVERIFY(f.prompter.lastText().contains("9999"));
+        QCOMPARE(start->date(), QDate(2004, 1, 2));
+        QCOMPARE(list->topLevelItem(0)->text(4), shortDate(QDate(2004, 1, 5)));
 
         // Another project: a negative estimate shows 0 and gets the fixed phases only.
         tabs->setCurrentIndex(0);
@@ -283,13 +296,34 @@ private slots:
 
     void registeredInTheMainWindow() {
         Fixture f;
+        f.exec("insert into project (frq_vn_project_id, frq_vn_project_name, frq_vn_estime) values (?, ?, ?)",
+               {"P1", "Payroll", 100});
+        QFile::copy(QStringLiteral(QUORVA_SOURCE_DIR "/resources/reports/rpt_schedule.html"),
+                    f.ctx.path("rpt_schedule.html"));
         MDI_TimeSheet main(f.ctx);
         QVERIFY(main.load());
         QVERIFY(qobject_cast<holidays*>(main.showChild("holidays")));
-        QVERIFY(qobject_cast<Schedule*>(main.showChild("Schedule")));
+        auto* schedule = qobject_cast<Schedule*>(main.showChild("Schedule"));
+        QVERIFY(schedule);
         main.resize(1280, 860);
         QVERIFY(test::showActive(&main));
         keepScreen(main, "main-schedule");
+
+        // The schedule report is one more child of the main window, not a window of its own.
+        schedule->printSchedule();
+        QWidget* report = schedule->reportWindow();
+        QVERIFY(report && report->isVisible());
+        QVERIFY(!report->isWindow());
+        auto* area = main.findChild<QMdiArea*>();
+        QCOMPARE(area->activeSubWindow()->widget(), report);
+        QCOMPARE(report->windowTitle(), QStringLiteral("Project Schedule - Payroll"));
+        // Its toolbar fits: nothing hidden behind an overflow button.
+        auto* bar = report->findChild<QToolBar*>();
+        QVERIFY(bar);
+        QTest::qWait(50);
+        const auto* extension = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+        QVERIFY(!extension || !extension->isVisible());
+        keepScreen(main, "main-schedule-report");
     }
 };
 

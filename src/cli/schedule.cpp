@@ -112,7 +112,7 @@ int scheduleCommand(Invocation& inv) {
         QJsonValue exported;
         if (exportDir) {
             const ExportOutcome outcome =
-                exportDetailedSchedule(exportTemplatePath(inv.dir), *exportDir, name, detailed);
+                exportDetailedSchedule(exportTemplatePath(inv.dir), *exportDir, session.workbookHeader(), detailed);
             if (!outcome.ok) {
                 inv.err << "quorva-cli schedule: " << outcome.message << Qt::endl;
                 return 1;

@@ -16,7 +16,9 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextCursor>
 #include <QTextLayout>
+#include <QTextObjectInterface>
 #include <QTextTable>
 #include <QUrl>
 #include <algorithm>
@@ -211,6 +213,79 @@ void addImages(QTextDocument& doc, const Report& report) {
         doc.addResource(QTextDocument::ImageResource, QUrl(it.key()), it.value());
 }
 
+constexpr int kDrawingObject = QTextFormat::UserObject + 1;
+constexpr int kDrawingName = QTextFormat::UserProperty + 1;
+
+// Lays out and paints the report's drawings where the body shows them, in the document's own units
+// (device pixels of the printer or PDF), as wide as the text.
+class DrawingHandler : public QObject, public QTextObjectInterface {
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+
+public:
+    DrawingHandler(const Report& report, QObject* parent) : QObject(parent), report_(report) {}
+
+    QSizeF intrinsicSize(QTextDocument* doc, int, const QTextFormat& format) override {
+        const ReportDrawing* d = drawing(format);
+        const qreal scale = unitsPerPoint(doc);
+        const qreal width = doc->pageSize().width() - 2 * doc->documentMargin() - 2;
+        if (!d || width <= 0)
+            return {0, 0};
+        return {width, d->heightFor(width / scale) * scale};
+    }
+
+    void drawObject(QPainter* painter, const QRectF& rect, QTextDocument* doc, int,
+                    const QTextFormat& format) override {
+        const ReportDrawing* d = drawing(format);
+        if (!d)
+            return;
+        const qreal scale = unitsPerPoint(doc);
+        painter->save();
+        painter->translate(rect.topLeft());
+        painter->scale(scale, scale);
+        d->paint(*painter, QRectF(0, 0, rect.width() / scale, rect.height() / scale));
+        painter->restore();
+    }
+
+private:
+    const ReportDrawing* drawing(const QTextFormat& format) const {
+        const auto it = report_.drawings.constFind(format.stringProperty(kDrawingName));
+        return it == report_.drawings.constEnd() ? nullptr : &it.value();
+    }
+
+    static qreal unitsPerPoint(QTextDocument* doc) {
+        const QPaintDevice* device = doc->documentLayout()->paintDevice();
+        return (device ? device->logicalDpiX() : 96) / 72.0;
+    }
+
+    const Report& report_;
+};
+
+// Puts the drawings in place of the images that name them.
+void addDrawings(QTextDocument& doc, const Report& report) {
+    if (report.drawings.isEmpty())
+        return;
+    doc.documentLayout()->registerHandler(kDrawingObject, new DrawingHandler(report, &doc));
+    QList<std::pair<int, QString>> places;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (format.isImageFormat() && report.drawings.contains(format.toImageFormat().name()))
+                for (int i = 0; i < fragment.length(); ++i)
+                    places.append({fragment.position() + i, format.toImageFormat().name()});
+        }
+    for (const auto& [position, name] : places) {
+        QTextCursor cursor(&doc);
+        cursor.setPosition(position);
+        cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+        QTextCharFormat object;
+        object.setObjectType(kDrawingObject);
+        object.setProperty(kDrawingName, name);
+        cursor.insertText(QString(QChar::ObjectReplacementCharacter), object);
+    }
+}
+
 } // namespace
 
 QString templatePath(const AppContext& ctx, const QString& baseName) {
@@ -262,6 +337,7 @@ int paint(const Report& report, QPagedPaintDevice* device) {
     addImages(doc, report);
     doc.setHtml(report.html);
     doc.setDocumentMargin(0);
+    addDrawings(doc, report);
     const std::vector<PageSlice> slices = paginate(doc, body.width(), body.height());
     const int pages = int(slices.size());
 
@@ -341,3 +417,5 @@ QString plainText(const Report& report) {
 }
 
 } // namespace quorva::ReportEngine
+
+#include "reportengine.moc"

@@ -7,9 +7,11 @@
 #include <QMap>
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 #include <stdexcept>
 
 class QPagedPaintDevice;
+class QPainter;
 class QTextDocument;
 
 namespace quorva {
@@ -22,6 +24,15 @@ public:
     QString text() const { return QString::fromStdString(what()); }
 };
 
+// A picture painted with the report itself, so it stays vector drawing (text included) in a PDF.
+// The body shows it as <img src="NAME">, as wide as the text.
+struct ReportDrawing {
+    // Its height in points for a width in points.
+    std::function<qreal(qreal width)> heightFor;
+    // Paints it into `area`; the painter's unit is one point.
+    std::function<void(QPainter& painter, const QRectF& area)> paint;
+};
+
 // A report ready to be painted: the body its template produced, and what every page's header shows.
 struct Report {
     QString title;   // "Estimation Summary", printed in each page header
@@ -30,6 +41,8 @@ struct Report {
     QString html;    // the rendered body
     // Pictures the body shows by name (<img src="NAME">), such as a chart drawn for the report.
     QMap<QString, QImage> images;
+    // Pictures drawn as vector graphics by name (<img src="NAME">), sized to the text width.
+    QMap<QString, ReportDrawing> drawings;
 };
 
 // The report engine. A report is a mustache HTML template `<baseName>.html` kept in the program folder,

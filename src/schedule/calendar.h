@@ -16,34 +16,25 @@ public:
     int count(const QDate& day) const;
     bool isHoliday(const QDate& day) const { return count(day) > 0; }
     const std::vector<QDate>& days() const { return days_; }
+    // How many distinct holidays fall on a Monday to Friday in [from, to] (Julian day numbers).
+    qint64 weekdayHolidaysBetween(qint64 from, qint64 to) const;
 
 private:
     std::vector<QDate> days_;
+    // The distinct holidays that fall on a weekday, as sorted Julian day numbers: the only ones that
+    // take a working day away.
+    std::vector<qint64> weekdayDays_;
 };
 
 bool isWeekend(const QDate& day);
-
-// The calendar rules of the schedule. Days are calendar days; Saturday and Sunday are the weekend.
-// A Saturday or Sunday becomes the following Monday; holidays are not looked at.
-QDate next_workday(const QDate& day);
-// Moves the day past a run of consecutive holidays starting at it; weekends are not looked at afterwards.
-QDate skip_holidays(const QDate& day, const HolidayCalendar& holidays);
-// Every Saturday or Sunday from start to end moves the end one day later; days added are scanned too.
-QDate extend_for_weekends(const QDate& start, const QDate& end);
-// Every holiday from start to end moves the end one day later; weekends reached are not counted again.
-QDate extend_for_holidays(const QDate& start, const QDate& end, const HolidayCalendar& holidays);
-
-// A task of `days` working days laid from `start`: end = start + days - 1, then both extensions.
-// A task of 0 days ends the day before it starts; a fraction of a day reaches into the day it starts.
-QDate layFrom(const QDate& start, double days, const HolidayCalendar& holidays);
-// The day `days` (possibly fractional) after `day`, as date arithmetic with a time of day gives it.
-QDate addWholeDays(const QDate& day, double days);
 
 // The last day any schedule may reach; a result past it is refused, never produced.
 QDate lastSchedulableDay();
 
 // A working day is neither Saturday, Sunday nor a holiday.
 bool isWorkingDay(const QDate& day, const HolidayCalendar& holidays);
+// The working-day arithmetic below never walks day by day: whole weeks are counted at once and the
+// holidays in a span are found by binary search, so a call costs O(holidays in the span).
 // The first working day on or after `day`; invalid when there is none before lastSchedulableDay().
 QDate firstWorkingDayOnOrAfter(const QDate& day, const HolidayCalendar& holidays);
 // The `n`-th working day counting `start` as the first when it is one (n >= 1); for n = 0 the first

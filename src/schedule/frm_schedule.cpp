@@ -26,6 +26,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStorageInfo>
@@ -401,8 +403,8 @@ void Schedule::leaveAnalysts() {
         return;
     if (guarded([&] { session_->setAnalysts(txt_analysts->text()); }))
         showPhases();
-    else
-        txt_analysts->setText(session_->analysts()); // a refused count is not kept
+    else // refused (a schedule past the last day): the box shows what the schedule still uses
+        txt_analysts->setText(session_->analysts());
 }
 
 void Schedule::leaveProgrammers() {
@@ -410,7 +412,7 @@ void Schedule::leaveProgrammers() {
         return;
     if (guarded([&] { session_->setProgrammers(txt_pgmrs->text()); }))
         showPhases();
-    else
+    else // refused (a schedule past the last day): the box shows what the schedule still uses
         txt_pgmrs->setText(session_->programmers());
 }
 
@@ -419,6 +421,8 @@ void Schedule::leaveStartDate() {
         return;
     if (guarded([&] { session_->setStart(dt_prj_stdt->date()); }))
         showPhases();
+    else // refused (a schedule past the last day): the box shows what the schedule still uses
+        dt_prj_stdt->setDate(session_->start());
 }
 
 void Schedule::showPhases() {
@@ -443,7 +447,7 @@ void Schedule::showPhases() {
                     {QString::number(sno++), r.phase, generalText(r.effort), generalText(r.duration),
                      shortDate(r.start), shortDate(r.end)},
                     4, r.start, r.end);
-        GanttBar bar{r.phase, r.start, r.end};
+        GanttBar bar{r.phase, r.start, r.end, r.milestone()};
         if (const int i = phaseIndex(r.phase); ghost && i >= 0) {
             bar.ghostStart = ghost->phaseStarts[i];
             bar.ghostEnd = ghost->phaseEnds[i];
@@ -487,7 +491,7 @@ void Schedule::reschedule() {
         return;
     if (ctx_.prompter->ask(QStringLiteral("Warning! - This will remove the existing schedule and makes "
                                           "schedule afresh - Do you wish to continue?"),
-                           programTitle(), Prompter::Buttons::OkCancel,
+                           programTitle(), Prompter::Buttons::DeleteOkCancel,
                            Prompter::Icon::Warning) != Prompter::Answer::Ok)
         return;
     if (guarded([&] { session_->reschedule(); }))
@@ -526,7 +530,7 @@ void Schedule::showDetailed() {
                     {QString::number(sno), a.activity, generalText(a.duration), shortDate(a.start),
                      shortDate(a.end), a.predecessor, a.resources},
                     3, a.start, a.end);
-        bars.push_back({QStringLiteral("%1 %2").arg(sno).arg(a.activity), a.start, a.end});
+        bars.push_back({QStringLiteral("%1 %2").arg(sno).arg(a.activity), a.start, a.end, a.milestone()});
         ++sno;
     }
     ganttActivities->setBars(std::move(bars), session_->holidays());
@@ -596,9 +600,13 @@ QString Schedule::chosenFolder() const {
 }
 
 void Schedule::exportSchedule() {
+    if (!session_)
+        return;
     BusyCursor busy;
-    const ExportOutcome outcome = exportDetailedSchedule(exportTemplatePath(ctx_.programDir), chosenFolder(),
-                                                         txt_prjname->text(), detailed_);
+    WorkbookHeader header = session_->workbookHeader();
+    header.projectName = txt_prjname->text();
+    const ExportOutcome outcome =
+        exportDetailedSchedule(exportTemplatePath(ctx_.programDir), chosenFolder(), header, detailed_);
     if (!outcome.ok) {
         ctx_.prompter->inform(outcome.message, programTitle(),
                               outcome.invalidFolder ? Prompter::Icon::Information : Prompter::Icon::Critical);
@@ -650,20 +658,35 @@ void Schedule::printSchedule() {
         return;
     }
     if (!reportWindow_) {
-        // A window of its own, so the schedule stays in view beside its report.
-        reportWindow_ = new QWidget(this, Qt::Window);
+        reportWindow_ = new QWidget;
         reportWindow_->setObjectName(QStringLiteral("rpt_schedule_window"));
         reportWindow_->setAttribute(Qt::WA_DeleteOnClose);
         auto* layout = new QVBoxLayout(reportWindow_);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(new ReportViewer(ctx_, reportWindow_));
-        reportWindow_->resize(900, 760);
+        // A child of the main window like every other report; shown alone only without one (tests).
+        QMdiArea* area = nullptr;
+        for (QWidget* w = parentWidget(); w && !area; w = w->parentWidget())
+            area = qobject_cast<QMdiArea*>(w);
+        if (area) {
+            QMdiSubWindow* sub = area->addSubWindow(reportWindow_);
+            sub->setAttribute(Qt::WA_DeleteOnClose);
+            sub->setWindowIcon(window()->windowIcon());
+            connect(reportWindow_, &QObject::destroyed, sub, [sub] { sub->close(); }, Qt::QueuedConnection);
+            sub->showMaximized();
+        } else {
+            reportWindow_->setParent(this, Qt::Window);
+            reportWindow_->resize(1000, 760);
+        }
     }
     reportWindow_->setWindowTitle(QStringLiteral("Project Schedule - ") + session_->projectName());
     reportWindow_->findChild<ReportViewer*>()->setReport(*report);
     reportWindow_->show();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(reportWindow_->parentWidget()))
+        sub->mdiArea()->setActiveSubWindow(sub);
+    else
+        reportWindow_->activateWindow();
     reportWindow_->raise();
-    reportWindow_->activateWindow();
 }
 
 void Schedule::closeEvent(QCloseEvent* event) {

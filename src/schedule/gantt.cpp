@@ -1,6 +1,6 @@
 #include "gantt.h"
 
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
@@ -40,91 +40,133 @@ QSize GanttPainter::sizeHint() const {
 }
 
 void GanttPainter::paint(QPainter& p, const QRect& area) const {
+    paintWith(p, area, {kLabelWidth, qreal(dayWidth_), kRowHeight, kHeaderHeight, p.font()});
+}
+
+namespace {
+
+// Paper sizes, in points.
+constexpr qreal kPaperRow = 14;
+constexpr qreal kPaperHeader = 26;
+constexpr int kPaperFont = 8;
+
+} // namespace
+
+qreal GanttPainter::fittedHeight() const {
+    return kPaperHeader + qreal(bars_.size()) * kPaperRow + 1;
+}
+
+void GanttPainter::paintFitted(QPainter& p, const QRectF& area) const {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(kPaperFont);
+    const QFontMetricsF fm(font);
+    qreal label = 0;
+    for (const GanttBar& b : bars_)
+        label = std::max(label, fm.horizontalAdvance(b.label) + 10);
+    label = std::min(label, area.width() * 0.4);
+    const qint64 days = first_.isValid() ? first_.daysTo(last_) + 1 : 1;
+    const qreal day = std::max<qreal>(area.width() - label - 1, 1) / qreal(days);
+    paintWith(p, area, {label, day, kPaperRow, kPaperHeader, font});
+}
+
+void GanttPainter::paintWith(QPainter& p, const QRectF& area, const Geometry& g) const {
     p.save();
     p.fillRect(area, Qt::white);
     p.setClipRect(area);
     p.translate(area.topLeft());
-    const QSize size = sizeHint();
-    const int chartLeft = kLabelWidth;
-    const int height = size.height();
-    const QFontMetrics fm(p.font());
+    p.setFont(g.font);
+    const QFontMetricsF fm(g.font);
+    const qreal chartLeft = g.labelWidth;
+    const qreal height = g.headerHeight + qreal(bars_.size()) * g.rowHeight + 1;
+    const qint64 days = first_.isValid() ? first_.daysTo(last_) + 1 : 0;
+    const qreal width = chartLeft + qreal(days) * g.dayWidth + 1;
+    const qreal halfHeader = g.headerHeight / 2;
     if (!first_.isValid()) {
         p.setPen(Qt::darkGray);
-        p.drawText(QRect(0, 0, area.width(), kHeaderHeight), Qt::AlignCenter,
-                   QStringLiteral("No dates to show"));
+        p.drawText(QRectF(0, 0, area.width(), g.headerHeight), Qt::AlignCenter, QStringLiteral("No dates to show"));
         p.restore();
         return;
     }
-    const qint64 days = first_.daysTo(last_) + 1;
-    auto xOf = [&](const QDate& d) { return chartLeft + int(first_.daysTo(d)) * dayWidth_; };
+    auto xOf = [&](const QDate& d) { return chartLeft + qreal(first_.daysTo(d)) * g.dayWidth; };
 
-    // Non-working days as shaded columns: weekends grey, holidays amber.
-    for (qint64 i = 0; i < days; ++i) {
-        const QDate d = first_.addDays(i);
-        const bool holiday = holidays_.isHoliday(d);
-        if (holiday || isWeekend(d))
-            p.fillRect(QRect(xOf(d), kHeaderHeight, dayWidth_, height - kHeaderHeight),
-                       holiday ? QColor(255, 220, 150) : QColor(232, 232, 232));
+    // Non-working days as shaded columns: weekends grey, holidays amber (too fine to see below half a unit).
+    if (g.dayWidth >= 0.5) {
+        for (qint64 i = 0; i < days; ++i) {
+            const QDate d = first_.addDays(i);
+            const bool holiday = holidays_.isHoliday(d);
+            if (holiday || isWeekend(d))
+                p.fillRect(QRectF(xOf(d), g.headerHeight, g.dayWidth, height - g.headerHeight),
+                           holiday ? QColor(255, 220, 150) : QColor(232, 232, 232));
+        }
     }
 
-    // Header: months above, week starts below.
+    // Header: months above (years when months are too narrow to name), week starts below.
     p.setPen(QColor(90, 90, 90));
     const QLocale locale = QLocale::system();
-    for (QDate m(first_.year(), first_.month(), 1); m <= last_; m = m.addMonths(1)) {
-        const int x0 = std::max(chartLeft, xOf(m));
-        const int x1 = xOf(std::min(m.addMonths(1), last_.addDays(1)));
-        p.drawLine(x0, 0, x0, kHeaderHeight);
-        const QString name = locale.toString(m, QStringLiteral("MMM yyyy"));
+    const bool months = fm.horizontalAdvance(QStringLiteral("Sep 2026")) + 6 < 28 * g.dayWidth;
+    const QDate firstMark = months ? QDate(first_.year(), first_.month(), 1) : QDate(first_.year(), 1, 1);
+    for (QDate m = firstMark; m.isValid() && m <= last_; m = months ? m.addMonths(1) : m.addYears(1)) {
+        const QDate next = months ? m.addMonths(1) : m.addYears(1);
+        const qreal x0 = std::max(chartLeft, xOf(m));
+        const qreal x1 = xOf(next.isValid() ? std::min(next, last_.addDays(1)) : last_.addDays(1));
+        p.drawLine(QPointF(x0, 0), QPointF(x0, g.headerHeight));
+        const QString name = months ? locale.toString(m, QStringLiteral("MMM yyyy")) : QString::number(m.year());
         if (fm.horizontalAdvance(name) + 6 < x1 - x0)
-            p.drawText(QRect(x0 + 3, 0, x1 - x0 - 3, kHeaderHeight / 2), Qt::AlignVCenter | Qt::AlignLeft,
-                       name);
+            p.drawText(QRectF(x0 + 3, 0, x1 - x0 - 3, halfHeader), Qt::AlignVCenter | Qt::AlignLeft, name);
     }
-    for (QDate w = first_; w <= last_; w = w.addDays(7)) {
-        const int x = xOf(w);
-        p.drawLine(x, kHeaderHeight / 2, x, kHeaderHeight);
-        const QString day = QString::number(w.day());
-        if (fm.horizontalAdvance(day) + 4 < 7 * dayWidth_)
-            p.drawText(QRect(x + 2, kHeaderHeight / 2, 7 * dayWidth_ - 2, kHeaderHeight / 2),
-                       Qt::AlignVCenter | Qt::AlignLeft, day);
+    if (fm.horizontalAdvance(QStringLiteral("30")) + 4 < 7 * g.dayWidth) {
+        for (QDate w = first_; w <= last_; w = w.addDays(7)) {
+            const qreal x = xOf(w);
+            p.drawLine(QPointF(x, halfHeader), QPointF(x, g.headerHeight));
+            p.drawText(QRectF(x + 2, halfHeader, 7 * g.dayWidth - 2, halfHeader), Qt::AlignVCenter | Qt::AlignLeft,
+                       QString::number(w.day()));
+        }
     }
-    p.drawLine(0, kHeaderHeight - 1, size.width(), kHeaderHeight - 1);
-    p.drawLine(chartLeft - 1, 0, chartLeft - 1, height);
+    p.drawLine(QPointF(0, g.headerHeight - 1), QPointF(width, g.headerHeight - 1));
+    p.drawLine(QPointF(chartLeft - 1, 0), QPointF(chartLeft - 1, height));
 
     const QColor barColor(52, 110, 160);
+    const qreal inset = g.rowHeight / 5;
     for (size_t i = 0; i < bars_.size(); ++i) {
         const GanttBar& b = bars_[i];
-        const int y = kHeaderHeight + int(i) * kRowHeight;
+        const qreal y = g.headerHeight + qreal(i) * g.rowHeight;
         if (i % 2 == 1)
-            p.fillRect(QRect(0, y, chartLeft - 1, kRowHeight), QColor(245, 247, 250));
+            p.fillRect(QRectF(0, y, chartLeft - 1, g.rowHeight), QColor(245, 247, 250));
         p.setPen(QColor(225, 225, 225));
-        p.drawLine(0, y + kRowHeight - 1, size.width(), y + kRowHeight - 1);
+        p.drawLine(QPointF(0, y + g.rowHeight - 1), QPointF(width, y + g.rowHeight - 1));
         p.setPen(Qt::black);
-        p.drawText(QRect(4, y, chartLeft - 8, kRowHeight), Qt::AlignVCenter | Qt::AlignLeft,
+        p.drawText(QRectF(4, y, chartLeft - 8, g.rowHeight), Qt::AlignVCenter | Qt::AlignLeft,
                    fm.elidedText(b.label, Qt::ElideRight, chartLeft - 8));
         // With a ghost the bar moves up to leave the bottom band to it.
         const bool ghost = b.hasGhost();
+        const qreal ghostTop = g.rowHeight * kGhostTop / kRowHeight;
+        const qreal ghostHeight = g.rowHeight * kGhostHeight / kRowHeight;
         if (ghost && b.ghostEnd >= b.ghostStart)
-            p.fillRect(QRect(xOf(b.ghostStart), y + kGhostTop,
-                             int(b.ghostStart.daysTo(b.ghostEnd) + 1) * dayWidth_, kGhostHeight),
+            p.fillRect(QRectF(xOf(b.ghostStart), y + ghostTop,
+                              std::max<qreal>(qreal(b.ghostStart.daysTo(b.ghostEnd) + 1) * g.dayWidth, 1),
+                              ghostHeight),
                        ghostColor());
         else if (ghost)
-            p.fillRect(QRect(xOf(b.ghostStart) - 1, y + kGhostTop, 3, kGhostHeight), ghostColor());
+            p.fillRect(QRectF(xOf(b.ghostStart) - 1, y + ghostTop, 3, ghostHeight), ghostColor());
         if (!b.start.isValid() || !b.end.isValid())
             continue;
-        const int barTop = ghost ? y + 2 : y + 4;
+        const qreal barTop = ghost ? y + inset / 2 : y + inset;
+        const qreal barHeight = ghost ? ghostTop - inset / 2 - ghostHeight : g.rowHeight - 2 * inset;
         p.setRenderHint(QPainter::Antialiasing, true);
-        if (b.end < b.start) {
-            const QPointF c(xOf(b.start), barTop + (kRowHeight - 8) / 2.0);
+        if (b.milestone || b.end < b.start) {
+            // A diamond in the middle of its day.
+            const qreal r = g.rowHeight * 0.3;
+            const QPointF c(xOf(b.start) + g.dayWidth / 2, y + g.rowHeight / 2);
             QPainterPath diamond;
-            diamond.moveTo(c.x(), c.y() - 6);
-            diamond.lineTo(c.x() + 6, c.y());
-            diamond.lineTo(c.x(), c.y() + 6);
-            diamond.lineTo(c.x() - 6, c.y());
+            diamond.moveTo(c.x(), c.y() - r);
+            diamond.lineTo(c.x() + r, c.y());
+            diamond.lineTo(c.x(), c.y() + r);
+            diamond.lineTo(c.x() - r, c.y());
             diamond.closeSubpath();
             p.fillPath(diamond, QColor(200, 80, 40));
         } else {
-            const QRect bar(xOf(b.start), barTop, int(b.start.daysTo(b.end) + 1) * dayWidth_,
-                            ghost ? kGhostTop - 3 : kRowHeight - 8);
+            const QRectF bar(xOf(b.start), barTop,
+                             std::max<qreal>(qreal(b.start.daysTo(b.end) + 1) * g.dayWidth, 1), barHeight);
             p.setPen(barColor.darker(130));
             p.setBrush(barColor);
             p.drawRoundedRect(bar, 2, 2);

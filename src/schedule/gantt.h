@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QDate>
+#include <QFont>
 #include <QImage>
 #include <QString>
 #include <vector>
@@ -12,12 +13,12 @@ class QPainter;
 
 namespace quorva {
 
-// One bar of a Gantt chart: a task from its start day to its end day (a task that ends before it
-// starts takes no days and is drawn as a milestone).
+// One bar of a Gantt chart: a task from its start day to its end day, or a milestone on its day.
 struct GanttBar {
     QString label;
     QDate start;
     QDate end;
+    bool milestone = false;
     // Where a baseline had the same task: drawn as a thin ghost bar under the bar, when both are valid.
     QDate ghostStart = {};
     QDate ghostEnd = {};
@@ -31,8 +32,14 @@ public:
 
     // The size the whole chart needs at the natural day width.
     QSize sizeHint() const;
+    // At the natural sizes, in the painter's font (the window's chart).
     void paint(QPainter& painter, const QRect& area) const;
     QImage image() const;
+
+    // For paper: painted into `area` in points (the painter's unit is one point), the days squeezed or
+    // stretched to the width, labels 8 points high. fittedHeight() is the height that takes.
+    void paintFitted(QPainter& painter, const QRectF& area) const;
+    qreal fittedHeight() const;
 
     const std::vector<GanttBar>& bars() const { return bars_; }
     QDate firstDay() const { return first_; }
@@ -48,6 +55,15 @@ public:
     static QColor ghostColor();
 
 private:
+    struct Geometry {
+        qreal labelWidth;
+        qreal dayWidth;
+        qreal rowHeight;
+        qreal headerHeight;
+        QFont font;
+    };
+    void paintWith(QPainter& p, const QRectF& area, const Geometry& g) const;
+
     std::vector<GanttBar> bars_;
     HolidayCalendar holidays_;
     QDate first_;

@@ -35,9 +35,10 @@ struct Task {
     QDate start;
     QDate end;
     double days;
-    double effort; // work in days; < 0 when the task has none
+    double effort; // work in days
     bool summary;
     QList<int> predecessors;
+    QString notes;
 };
 
 void writeTask(QXmlStreamWriter& w, const Task& t) {
@@ -49,8 +50,7 @@ void writeTask(QXmlStreamWriter& w, const Task& t) {
     w.writeTextElement(QStringLiteral("OutlineNumber"), t.outline);
     w.writeTextElement(QStringLiteral("OutlineLevel"), QString::number(t.level));
     w.writeTextElement(QStringLiteral("Priority"), QStringLiteral("500"));
-    // A task of no days ends the day before it starts on the schedule; here it is a milestone.
-    const bool milestone = !t.summary && (t.days <= 0 || t.end < t.start);
+    const bool milestone = !t.summary && !(t.days > 0);
     if (t.start.isValid()) {
         w.writeTextElement(QStringLiteral("Start"), at(t.start, "08:00:00"));
         w.writeTextElement(QStringLiteral("Finish"),
@@ -58,15 +58,17 @@ void writeTask(QXmlStreamWriter& w, const Task& t) {
     }
     w.writeTextElement(QStringLiteral("Duration"), hours(milestone ? 0 : t.days));
     w.writeTextElement(QStringLiteral("DurationFormat"), QStringLiteral("7")); // days
-    if (t.effort >= 0)
-        w.writeTextElement(QStringLiteral("Work"), hours(t.effort));
+    w.writeTextElement(QStringLiteral("Work"), hours(t.effort));
     w.writeTextElement(QStringLiteral("Milestone"), milestone ? QStringLiteral("1") : QStringLiteral("0"));
     w.writeTextElement(QStringLiteral("Summary"), t.summary ? QStringLiteral("1") : QStringLiteral("0"));
     w.writeTextElement(QStringLiteral("PercentComplete"), QStringLiteral("0"));
     if (!t.summary && t.start.isValid()) {
-        w.writeTextElement(QStringLiteral("ConstraintType"), QStringLiteral("2")); // must start on
+        // "Start no earlier than": the links may push a task later in a reader, never contradict it.
+        w.writeTextElement(QStringLiteral("ConstraintType"), QStringLiteral("4"));
         w.writeTextElement(QStringLiteral("ConstraintDate"), at(t.start, "08:00:00"));
     }
+    if (!t.notes.isEmpty())
+        w.writeTextElement(QStringLiteral("Notes"), t.notes);
     for (int uid : t.predecessors) {
         w.writeStartElement(QStringLiteral("PredecessorLink"));
         w.writeTextElement(QStringLiteral("PredecessorUID"), QString::number(uid));
@@ -82,7 +84,7 @@ void writeTask(QXmlStreamWriter& w, const Task& t) {
 void span(Task& summary, const QDate& start, const QDate& end) {
     if (start.isValid() && (!summary.start.isValid() || start < summary.start))
         summary.start = start;
-    const QDate last = end < start ? start : end;
+    const QDate last = end < start ? start : end; // a milestone
     if (last.isValid() && (!summary.end.isValid() || last > summary.end))
         summary.end = last;
 }
@@ -131,77 +133,63 @@ void writeCalendar(QXmlStreamWriter& w, const QList<QDate>& holidays) {
     w.writeEndElement();
 }
 
-int resourceOf(const QString& cell) {
-    const QString name = cell.section(QLatin1Char('-'), 0, 0).trimmed();
-    if (name == QLatin1String("Analysts"))
-        return kAnalystsUid;
-    if (name == QLatin1String("Programmers"))
-        return kProgrammersUid;
-    return 0;
+// A finish-to-start link the dates keep: the successor starts after the predecessor ends, or on a
+// milestone's own day. The programmer chain starts with System Design, not after the last analyst
+// activity its predecessor cell names, so that link would move it in a reader and is left out.
+bool linkHolds(const ActivityRow& predecessor, const ActivityRow& successor) {
+    if (!predecessor.start.isValid() || !successor.start.isValid())
+        return true;
+    return predecessor.milestone() ? predecessor.start <= successor.start : predecessor.end < successor.start;
+}
+
+// The working days an item of `duration` days takes (a part of a day takes the whole day).
+double workingDays(double duration) {
+    return duration > 0 ? std::ceil(duration) : 0;
 }
 
 } // namespace
 
 QByteArray projectXml(const ProjectPlan& plan) {
+    // The phases carry the effort (their summary totals the schedule); the activities are the same
+    // time broken down, so they carry dates and links but no work of their own, or a reader would
+    // count the effort twice.
     std::vector<Task> phases;
-    Task phaseSummary{kPhaseSummaryUid,
-                      QStringLiteral("High Level Schedule"),
-                      QStringLiteral("1"),
-                      1,
-                      {},
-                      {},
-                      0,
-                      -1,
-                      true,
-                      {}};
-    double phaseEffort = 0;
+    Task phaseSummary{kPhaseSummaryUid, QStringLiteral("High Level Schedule"), QStringLiteral("1"), 1, {}, {}, 0,
+                      0, true, {}, {}};
+    // Each phase waits for the phase it starts after (Documentation beside Integration & System Testing).
+    const int follows[kPhaseCount] = {-1, 0, 1, 2, 3, 3, 4, 6};
     for (int i = 0; i < kPhaseCount; ++i) {
         const PhaseRow& r = plan.phases.rows[i];
-        phases.push_back({kFirstPhaseUid + i,
-                          r.phase,
-                          QStringLiteral("1.%1").arg(i + 1),
-                          2,
-                          r.start,
-                          r.end,
-                          r.duration,
-                          r.effort,
-                          false,
-                          {}});
+        QList<int> links;
+        if (follows[i] >= 0)
+            links << kFirstPhaseUid + follows[i];
+        phases.push_back({kFirstPhaseUid + i, r.phase, QStringLiteral("1.%1").arg(i + 1), 2, r.start, r.end,
+                          workingDays(r.duration), r.effort, false, links, {}});
         span(phaseSummary, r.start, r.end);
-        phaseEffort += r.effort;
+        phaseSummary.effort += r.effort;
     }
-    phaseSummary.effort = phaseEffort;
     std::vector<Task> activities;
-    Task activitySummary{kActivitySummaryUid,
-                         QStringLiteral("Detailed Schedule"),
-                         QStringLiteral("2"),
-                         1,
-                         {},
-                         {},
-                         0,
-                         0,
-                         true,
-                         {}};
+    Task activitySummary{kActivitySummaryUid, QStringLiteral("Detailed Schedule"), QStringLiteral("2"), 1, {}, {},
+                         0, 0, true, {}, {}};
     for (size_t k = 0; k < plan.activities.size(); ++k) {
         const ActivityRow& a = plan.activities[k];
         QList<int> links;
         for (const QString& part : a.predecessor.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             bool ok = false;
             const int n = part.trimmed().toInt(&ok);
-            if (ok && n >= 1 && size_t(n) <= plan.activities.size())
+            if (ok && n >= 1 && size_t(n) <= plan.activities.size() &&
+                linkHolds(plan.activities[size_t(n) - 1], a))
                 links << kFirstActivityUid + n - 1;
         }
-        // An activity's work is one unit of its resource over its duration.
         activities.push_back({kFirstActivityUid + int(k), a.activity, QStringLiteral("2.%1").arg(k + 1), 2,
-                              a.start, a.end, a.duration, a.duration, false, links});
-        activitySummary.effort += a.duration;
+                              a.start, a.end, workingDays(a.duration), 0, false, links, a.resources});
         span(activitySummary, a.start, a.end);
     }
-    Task project{0, plan.project, QStringLiteral("0"), 0, {}, {}, 0, phaseEffort, true, {}};
+    Task project{0, plan.project, QStringLiteral("0"), 0, {}, {}, 0, phaseSummary.effort, true, {}, {}};
     span(project, phaseSummary.start, phaseSummary.end);
     span(project, activitySummary.start, activitySummary.end);
     for (Task* s : {&phaseSummary, &activitySummary, &project})
-        s->days = s->start.isValid() ? s->start.daysTo(s->end) + 1 : 0;
+        s->days = s->start.isValid() ? double(workingDaysBetween(s->start, s->end, plan.calendar())) : 0;
 
     QByteArray out;
     QXmlStreamWriter w(&out);
@@ -248,23 +236,30 @@ QByteArray projectXml(const ProjectPlan& plan) {
         w.writeTextElement(QStringLiteral("Name"), resource.first);
         w.writeTextElement(QStringLiteral("Type"), QStringLiteral("1")); // work
         w.writeTextElement(QStringLiteral("Initials"), resource.first.left(1));
-        w.writeTextElement(QStringLiteral("MaxUnits"), QString::number(resource.second, 'f', 2));
+        w.writeTextElement(QStringLiteral("MaxUnits"),
+                           QString::number(resource.second > 0 ? resource.second : 1, 'f', 2));
         w.writeTextElement(QStringLiteral("CalendarUID"), QStringLiteral("1"));
         w.writeEndElement();
     }
     w.writeEndElement();
 
+    // The crew of a divided phase works it together: its units are the number of analysts or
+    // programmers (one when none is given, as the durations are then not divided either).
     w.writeStartElement(QStringLiteral("Assignments"));
     int assignment = 1;
-    for (size_t k = 0; k < plan.activities.size(); ++k) {
-        const int resource = resourceOf(plan.activities[k].resources);
-        if (resource == 0)
+    for (int i = 0; i < kPhaseCount; ++i) {
+        const bool analysts = i == 1 || i == 2;
+        const bool programmers = i >= 3 && i <= 5;
+        if (!analysts && !programmers)
             continue;
+        const double crew = analysts ? plan.analysts : plan.programmers;
         w.writeStartElement(QStringLiteral("Assignment"));
         w.writeTextElement(QStringLiteral("UID"), QString::number(assignment++));
-        w.writeTextElement(QStringLiteral("TaskUID"), QString::number(kFirstActivityUid + int(k)));
-        w.writeTextElement(QStringLiteral("ResourceUID"), QString::number(resource));
-        w.writeTextElement(QStringLiteral("Units"), QStringLiteral("1"));
+        w.writeTextElement(QStringLiteral("TaskUID"), QString::number(kFirstPhaseUid + i));
+        w.writeTextElement(QStringLiteral("ResourceUID"),
+                           QString::number(analysts ? kAnalystsUid : kProgrammersUid));
+        w.writeTextElement(QStringLiteral("Units"), generalText(crew > 0 ? crew : 1));
+        w.writeTextElement(QStringLiteral("Work"), hours(plan.phases.rows[i].effort));
         w.writeEndElement();
     }
     w.writeEndElement();

@@ -18,12 +18,16 @@ struct ProjectPlan {
     PhaseSchedule phases;
     std::vector<ActivityRow> activities;
     QList<QDate> holidays;
+    HolidayCalendar calendar() const { return HolidayCalendar(holidays); }
 };
 
-// The plan as Project XML: a standard calendar with the holidays as exceptions, the project summary,
-// "High Level Schedule" with the eight phases and "Detailed Schedule" with the activities, their
-// finish-to-start links, the resources "Analysts" and "Programmers" and the assignments.
-// Every task is pinned to its start ("must start on") so importers keep these dates.
+// The plan as Project XML: a standard calendar (Monday to Friday, the holidays as exceptions), the
+// project summary, "High Level Schedule" with the eight phases, which carry the work (each phase's
+// effort; the divided phases assigned to "Analysts" or "Programmers" with the crew as units), and
+// "Detailed Schedule" with the activities as dated, linked tasks without work (their resources in the
+// notes), so a reader's total work is the schedule's total. Every task is held to "start no earlier
+// than" its start, and only the finish-to-start links the dates keep are written, so a reader keeps
+// the dates.
 QByteArray projectXml(const ProjectPlan& plan);
 
 // Writes the file beside its place and renames it there once complete; empty text on success, else why not.

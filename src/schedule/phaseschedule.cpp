@@ -2,6 +2,8 @@
 
 #include "core/numbers.h"
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace quorva {
@@ -41,6 +43,38 @@ float durationOf(float effort, double divisor) {
     return float(roundHalfEven(quotient, 0));
 }
 
+const char* const kPastLastDay = "The schedule would run past 31 December 9999, the last day the calendar "
+                                 "holds. Lower the phase efforts or add analysts or programmers.";
+
+struct Span {
+    QDate start;
+    QDate end;
+};
+
+// An item that may start on day `from`: a milestone when it takes no days, else `days` working days
+// (a part of a day takes the whole day).
+Span layItem(const QDate& from, double days, const HolidayCalendar& holidays) {
+    const QDate start = firstWorkingDayOnOrAfter(from, holidays);
+    if (!start.isValid())
+        throw ScheduleRangeError(QString::fromLatin1(kPastLastDay));
+    if (!(days > 0))
+        return {start, start};
+    // Beyond the days left before the last day the item cannot fit, whatever its calendar.
+    const double whole = std::ceil(days);
+    const QDate end = whole > double(start.daysTo(lastSchedulableDay())) + 1
+                          ? QDate()
+                          : addWorkingDays(start, qint64(whole), holidays);
+    if (!end.isValid())
+        throw ScheduleRangeError(QString::fromLatin1(kPastLastDay));
+    return {start, end};
+}
+
+// The first day a successor may start on: the day after the item, or the milestone's own day.
+template <typename Row>
+QDate after(const Row& row) {
+    return row.milestone() ? row.start : row.end.addDays(1);
+}
+
 } // namespace
 
 PhaseSchedule compute_phase_schedule(const PhaseEfforts& efforts, double analysts, double programmers,
@@ -63,20 +97,21 @@ PhaseSchedule compute_phase_schedule(const PhaseEfforts& efforts, double analyst
     if (!startDate.isValid())
         return s;
 
-    // A phase started from day X begins on the first working day at or after X that is not a holiday.
     auto lay = [&](int i, const QDate& from) {
         PhaseRow& row = s.rows[i];
-        row.start = skip_holidays(next_workday(from), holidays);
-        row.end = layFrom(row.start, row.duration, holidays);
+        const Span span = layItem(from, row.duration, holidays);
+        row.start = span.start;
+        row.end = span.end;
     };
+    // The kick-off never begins on the chosen start date itself.
     lay(0, startDate.addDays(1));
-    lay(1, s.rows[0].end.addDays(1));
-    lay(2, s.rows[1].end.addDays(1));
-    lay(3, s.rows[2].end.addDays(1));
-    lay(4, s.rows[3].end.addDays(1));
-    lay(5, s.rows[3].end.addDays(1)); // Documentation runs alongside Integration & System Testing
-    lay(6, s.rows[4].end.addDays(1));
-    lay(7, s.rows[6].end.addDays(1));
+    lay(1, after(s.rows[0]));
+    lay(2, after(s.rows[1]));
+    lay(3, after(s.rows[2]));
+    lay(4, after(s.rows[3]));
+    lay(5, after(s.rows[3])); // Documentation runs alongside Integration & System Testing
+    lay(6, after(s.rows[4]));
+    lay(7, after(s.rows[6]));
     return s;
 }
 
@@ -107,15 +142,19 @@ std::vector<ActivityRow> compute_detailed_schedule(const PhaseSchedule& phases,
     if (!first.start.isValid())
         return rows;
 
-    // A chain of activities, each starting on the first weekday after the previous one ends.
+    auto lay = [&](ActivityRow& a, const QDate& from) {
+        const Span span = layItem(from, a.duration, holidays);
+        a.start = span.start;
+        a.end = span.end;
+    };
+    // A chain of activities, each free to start once the one before it is done.
     auto chain = [&](int from, int to, QDate day, const QString& resources) {
         for (int k = from; k <= to; ++k) {
             ActivityRow& a = rows[k - 1];
-            a.start = next_workday(day);
-            a.end = layFrom(a.start, a.duration, holidays);
+            lay(a, day);
             a.predecessor = QString::number(k - 1);
             a.resources = resources;
-            day = a.end.addDays(1);
+            day = after(a);
         }
         return day;
     };
@@ -124,28 +163,18 @@ std::vector<ActivityRow> compute_detailed_schedule(const PhaseSchedule& phases,
 
     for (int k = 51; k <= 53; ++k) {
         ActivityRow& a = rows[k - 1];
-        a.start = next_workday(base);
-        a.end = layFrom(base, a.duration, holidays);
+        lay(a, base);
         a.predecessor = QString::number(k - 5);
         a.resources = analystsText;
     }
 
+    // The close-out follows both the programmer chain (the base day) and activity 53.
     ActivityRow& close = rows[kActivityCount - 1];
     close.duration = phases.rows[7].duration;
-    const QDate last = rows[52].end;
-    const double d8 = close.duration;
-    if (base > last) {
-        close.start = next_workday(base);
-        close.end = extend_for_holidays(
-            close.start, extend_for_weekends(close.start, addWholeDays(close.start, d8)), holidays);
-        close.predecessor = QStringLiteral("50, 53");
-    } else {
-        close.start = next_workday(last);
-        close.end =
-            extend_for_holidays(base, extend_for_weekends(base, addWholeDays(close.start, d8)), holidays);
-        // The close-out waits for activity 53 here: its start is taken from that activity's end.
-        close.predecessor = QStringLiteral("53");
-    }
+    const QDate end53 = rows[52].end;
+    const QDate dayBeforeBase = base.addDays(-1);
+    lay(close, std::max(dayBeforeBase, end53).addDays(1));
+    close.predecessor = base > end53 ? QStringLiteral("50, 53") : QStringLiteral("53");
     return rows;
 }
 

@@ -4,6 +4,7 @@
 #include "schedule/gantt.h"
 
 #include <QLocale>
+#include <memory>
 
 namespace quorva::ScheduleReport {
 
@@ -26,7 +27,7 @@ Report make(const AppContext& ctx, const ScheduleSession& session, const QString
                                   {"duration", generalText(r.duration)},
                                   {"start", shortDate(r.start)},
                                   {"end", shortDate(r.end)}});
-        bars.push_back({r.phase, r.start, r.end});
+        bars.push_back({r.phase, r.start, r.end, r.milestone()});
     }
     QVariantList activities;
     sno = 1;
@@ -38,7 +39,7 @@ Report make(const AppContext& ctx, const ScheduleSession& session, const QString
                                       {"end", shortDate(a.end)},
                                       {"predecessor", a.predecessor},
                                       {"resources", a.resources}});
-    const QImage chart = GanttPainter(std::move(bars), session.holidays()).image();
+    const auto chart = std::make_shared<GanttPainter>(std::move(bars), session.holidays());
     const QVariantMap data{{"projectId", session.projectId()},
                            {"projectName", session.projectName()},
                            {"effort", session.estimateText()},
@@ -47,12 +48,15 @@ Report make(const AppContext& ctx, const ScheduleSession& session, const QString
                            {"start", shortDate(session.start())},
                            {"total", session.totalText()},
                            {"phases", phases},
-                           {"gantt", !chart.isNull()},
+                           {"gantt", chart->firstDay().isValid()},
                            {"activities", activities}};
     Report report = ReportEngine::render(ctx, QStringLiteral("rpt_schedule"),
                                          QStringLiteral("Project Schedule"), company, data);
-    if (!chart.isNull())
-        report.images.insert(QStringLiteral("gantt"), chart);
+    // Drawn on the page itself, so the chart stays sharp and its labels stay text.
+    if (chart->firstDay().isValid())
+        report.drawings.insert(QStringLiteral("gantt"),
+                               {[chart](qreal) { return chart->fittedHeight(); },
+                                [chart](QPainter& p, const QRectF& area) { chart->paintFitted(p, area); }});
     return report;
 }
 

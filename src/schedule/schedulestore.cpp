@@ -254,19 +254,31 @@ bool ScheduleSession::choose(const QString& name, const QDate& today) {
 
 void ScheduleSession::setAnalysts(const QString& text) {
     requireNumber(leadingNumber(text), NumberKind::Staff, QStringLiteral("Analysts"));
+    const QString previous = analysts_;
     analysts_ = text;
-    recompute();
+    recomputeOrRestore([&] { analysts_ = previous; });
 }
 
 void ScheduleSession::setProgrammers(const QString& text) {
     requireNumber(leadingNumber(text), NumberKind::Staff, QStringLiteral("Programmers"));
+    const QString previous = programmers_;
     programmers_ = text;
-    recompute();
+    recomputeOrRestore([&] { programmers_ = previous; });
 }
 
 void ScheduleSession::setStart(const QDate& day) {
+    const QDate previous = start_;
     start_ = day;
-    recompute();
+    recomputeOrRestore([&] { start_ = previous; });
+}
+
+void ScheduleSession::recomputeOrRestore(const std::function<void()>& restore) {
+    try {
+        recompute();
+    } catch (const DbError&) {
+        restore();
+        throw;
+    }
 }
 
 bool ScheduleSession::editPhase(const QString& phase, const QString& effortText) {
@@ -277,16 +289,27 @@ bool ScheduleSession::editPhase(const QString& phase, const QString& effortText)
     // Checked before it is stored: a refused effort leaves the stored ones as they were.
     requireNumber(effort, NumberKind::Days,
                   QString::fromLatin1(phaseDefs()[i].name) + QStringLiteral(" effort"));
-    efforts_[i] = float(effort);
-    ScheduleStore::saveEfforts(db_, projectId_, efforts_);
-    recompute();
+    PhaseEfforts efforts = efforts_;
+    efforts[i] = float(effort);
+    storeEfforts(efforts);
     return true;
 }
 
 void ScheduleSession::defaultEfforts() {
-    efforts_ = default_phase_efforts(leadingNumber(estimateText_));
+    storeEfforts(default_phase_efforts(leadingNumber(estimateText_)));
+}
+
+void ScheduleSession::storeEfforts(const PhaseEfforts& efforts) {
+    // Laid on the calendar before anything is stored: efforts whose schedule cannot be laid are refused.
+    const PhaseEfforts previous = efforts_;
+    efforts_ = efforts;
+    try {
+        recompute();
+    } catch (const DbError&) {
+        efforts_ = previous;
+        throw;
+    }
     ScheduleStore::saveEfforts(db_, projectId_, efforts_);
-    recompute();
 }
 
 void ScheduleSession::reschedule() {
@@ -307,8 +330,12 @@ void ScheduleSession::recompute() {
     if (!hasProject())
         return;
     holidays_ = HolidayStore::calendar(db_);
-    phases_ = compute_phase_schedule(efforts_, leadingNumber(analysts_), leadingNumber(programmers_), start_,
-                                     holidays_);
+    try {
+        phases_ = compute_phase_schedule(efforts_, leadingNumber(analysts_), leadingNumber(programmers_),
+                                         start_, holidays_);
+    } catch (const ScheduleRangeError& e) {
+        throw ScheduleRangeError(QStringLiteral("Project \"%1\": %2").arg(projectName_, e.text()));
+    }
 }
 
 std::vector<ActivityRow> ScheduleSession::detailed() const {
@@ -331,6 +358,10 @@ ProjectPlan ScheduleSession::plan(const std::vector<ActivityRow>& activities) co
     p.activities = activities;
     p.holidays = QList<QDate>(holidays_.days().begin(), holidays_.days().end());
     return p;
+}
+
+WorkbookHeader ScheduleSession::workbookHeader() const {
+    return {projectName_, projectId_, start_, leadingNumber(analysts_), leadingNumber(programmers_)};
 }
 
 QString ScheduleSession::totalText() const {

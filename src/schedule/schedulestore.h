@@ -3,6 +3,7 @@
 #include "calendar.h"
 #include "mspdi.h"
 #include "phaseschedule.h"
+#include "xlsxexport.h"
 
 #include <QDate>
 #include <QSqlDatabase>
@@ -83,6 +84,8 @@ public:
     std::vector<ActivityRow> detailed() const;
     // The schedule as a plan for Project XML, with the company name and the holidays.
     ProjectPlan plan(const std::vector<ActivityRow>& activities) const;
+    // The project as the exported workbook names it above its table.
+    WorkbookHeader workbookHeader() const;
 
     QString projectName() const { return projectName_; }
     QString projectId() const { return projectId_; }
@@ -97,6 +100,10 @@ public:
 
 private:
     void defaultEfforts();
+    // Takes the efforts and stores them only when their schedule can be laid.
+    void storeEfforts(const PhaseEfforts& efforts);
+    // A value whose schedule cannot be laid is put back as it was.
+    void recomputeOrRestore(const std::function<void()>& restore);
 
     QSqlDatabase db_;
     QString projectName_;

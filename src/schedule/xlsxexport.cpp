@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFileInfo>
+#include <QHash>
+#include <functional>
 #include <map>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -146,31 +148,88 @@ bool cellHasValue(const QDomElement& cell) {
     return false;
 }
 
-// Adds a cell format that shows a date in the short-date form (built-in number format 14) and
-// returns its index.
+// Adds a cell format that shows a date as "14 Dec 2026", the same in every locale, and returns its index.
 int addDateStyle(std::vector<Entry>& entries) {
     Entry* styles = findEntry(entries, QStringLiteral("xl/styles.xml"));
     if (!styles)
         throw ExportFailure(QStringLiteral("The template has no cell styles (xl/styles.xml)."));
     QDomDocument doc = parse(*styles);
-    QDomElement xfs = childNamed(doc.documentElement(), QStringLiteral("cellXfs"));
+    QDomElement root = doc.documentElement();
+    QDomElement xfs = childNamed(root, QStringLiteral("cellXfs"));
     if (xfs.isNull())
         throw ExportFailure(QStringLiteral("The template's cell styles have no cell formats."));
+    // Custom number formats take ids from 164 on, and their list comes first in the style sheet.
+    QDomElement formats = childNamed(root, QStringLiteral("numFmts"));
+    if (formats.isNull()) {
+        formats = makeLike(doc, root, QStringLiteral("numFmts"));
+        root.insertBefore(formats, root.firstChild());
+    }
+    int formatId = 163;
+    int formatCount = 0;
+    for (QDomElement f = childNamed(formats, QStringLiteral("numFmt")); !f.isNull();
+         f = nextNamed(f, QStringLiteral("numFmt"))) {
+        formatId = std::max(formatId, f.attribute(QStringLiteral("numFmtId")).toInt());
+        ++formatCount;
+    }
+    ++formatId;
+    QDomElement format = makeLike(doc, root, QStringLiteral("numFmt"));
+    format.setAttribute(QStringLiteral("numFmtId"), formatId);
+    format.setAttribute(QStringLiteral("formatCode"), QStringLiteral("d mmm yyyy"));
+    formats.appendChild(format);
+    formats.setAttribute(QStringLiteral("count"), formatCount + 1);
+
     int count = 0;
     for (QDomElement x = childNamed(xfs, QStringLiteral("xf")); !x.isNull();
          x = nextNamed(x, QStringLiteral("xf")))
         ++count;
     QDomElement xf = makeLike(doc, xfs, QStringLiteral("xf"));
-    xf.setAttribute(QStringLiteral("numFmtId"), 14);
+    xf.setAttribute(QStringLiteral("numFmtId"), formatId);
     xf.setAttribute(QStringLiteral("fontId"), 0);
     xf.setAttribute(QStringLiteral("fillId"), 0);
     xf.setAttribute(QStringLiteral("borderId"), 0);
     xf.setAttribute(QStringLiteral("xfId"), 0);
     xf.setAttribute(QStringLiteral("applyNumberFormat"), 1);
+    xf.setAttribute(QStringLiteral("applyAlignment"), 1);
+    // Left-aligned like the text cells beside it.
+    QDomElement alignment = makeLike(doc, xfs, QStringLiteral("alignment"));
+    alignment.setAttribute(QStringLiteral("horizontal"), QStringLiteral("left"));
+    xf.appendChild(alignment);
     xfs.appendChild(xf);
     xfs.setAttribute(QStringLiteral("count"), count + 1);
     styles->data = doc.toByteArray(-1);
     return count;
+}
+
+// The cells of the first worksheet that the workbook's defined names point at ("Schedule!$B$2"),
+// by name. Names of other sheets, ranges and sheet-local names are left out.
+QHash<QString, QString> namedCells(std::vector<Entry>& entries) {
+    QHash<QString, QString> cells;
+    Entry* workbook = findEntry(entries, QStringLiteral("xl/workbook.xml"));
+    if (!workbook)
+        return cells;
+    const QDomElement root = parse(*workbook).documentElement();
+    const QDomElement sheet = childNamed(childNamed(root, QStringLiteral("sheets")), QStringLiteral("sheet"));
+    QString sheetName = sheet.attribute(QStringLiteral("name"));
+    const QDomElement names = childNamed(root, QStringLiteral("definedNames"));
+    for (QDomElement n = childNamed(names, QStringLiteral("definedName")); !n.isNull();
+         n = nextNamed(n, QStringLiteral("definedName"))) {
+        if (n.hasAttribute(QStringLiteral("localSheetId")))
+            continue;
+        const QString target = n.text().trimmed();
+        const qsizetype bang = target.lastIndexOf(QLatin1Char('!'));
+        if (bang < 0)
+            continue;
+        QString owner = target.left(bang);
+        if (owner.size() >= 2 && owner.startsWith(QLatin1Char('\'')) && owner.endsWith(QLatin1Char('\'')))
+            owner = owner.mid(1, owner.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+        QString ref = target.mid(bang + 1);
+        ref.remove(QLatin1Char('$'));
+        const auto [column, row] = splitReference(ref);
+        if (owner != sheetName || column < 1 || row < 1 || ref.contains(QLatin1Char(':')))
+            continue;
+        cells.insert(n.attribute(QStringLiteral("name")), ref);
+    }
+    return cells;
 }
 
 QString columnLetter(int column) {
@@ -203,11 +262,86 @@ void appendNumber(QDomDocument& doc, QDomElement& row, const QString& ref, doubl
     row.appendChild(c);
 }
 
-void appendRows(Entry& sheetEntry, int dateStyle, const std::vector<ActivityRow>& rows) {
+// The row element numbered `r`, made where it belongs when the sheet has none.
+QDomElement rowElement(QDomDocument& doc, QDomElement& sheetData, int r) {
+    QDomElement later;
+    for (QDomElement row = childNamed(sheetData, QStringLiteral("row")); !row.isNull();
+         row = nextNamed(row, QStringLiteral("row"))) {
+        const int at = row.attribute(QStringLiteral("r")).toInt();
+        if (at == r)
+            return row;
+        if (at > r) {
+            later = row;
+            break;
+        }
+    }
+    QDomElement row = makeLike(doc, sheetData, QStringLiteral("row"));
+    row.setAttribute(QStringLiteral("r"), r);
+    if (later.isNull())
+        sheetData.appendChild(row);
+    else
+        sheetData.insertBefore(row, later);
+    return row;
+}
+
+// Puts the cells of `built` (a scratch row holding one new cell) at `ref`, replacing a cell there and
+// keeping the row's cells in column order.
+void placeCell(QDomDocument& doc, QDomElement& sheetData, const QString& ref, QDomElement& built) {
+    const auto [column, r] = splitReference(ref);
+    QDomElement row = rowElement(doc, sheetData, r);
+    QDomElement before;
+    for (QDomElement c = childNamed(row, QStringLiteral("c")); !c.isNull();) {
+        QDomElement next = nextNamed(c, QStringLiteral("c"));
+        const int at = splitReference(c.attribute(QStringLiteral("r"))).first;
+        if (at == column) {
+            // The template's look of the cell stays when the new value brings no style of its own.
+            for (QDomElement n = built.firstChildElement(); !n.isNull(); n = n.nextSiblingElement())
+                if (!n.hasAttribute(QStringLiteral("s")) && c.hasAttribute(QStringLiteral("s")))
+                    n.setAttribute(QStringLiteral("s"), c.attribute(QStringLiteral("s")));
+            row.removeChild(c);
+        } else if (at > column && before.isNull()) {
+            before = c;
+        }
+        c = next;
+    }
+    while (!built.firstChild().isNull()) {
+        QDomNode c = built.removeChild(built.firstChild());
+        if (before.isNull())
+            row.appendChild(c);
+        else
+            row.insertBefore(c, before);
+    }
+    row.removeAttribute(QStringLiteral("spans"));
+}
+
+void fillHeader(QDomDocument& doc, QDomElement& sheetData, const QHash<QString, QString>& names, int dateStyle,
+                const WorkbookHeader& header) {
+    auto put = [&](const char* name, const std::function<void(QDomElement&, const QString&)>& make) {
+        const QString ref = names.value(QString::fromLatin1(name));
+        if (ref.isEmpty())
+            return;
+        QDomElement built = makeLike(doc, sheetData, QStringLiteral("row"));
+        make(built, ref);
+        placeCell(doc, sheetData, ref, built);
+    };
+    put("ProjectName", [&](QDomElement& r, const QString& ref) { appendText(doc, r, ref, header.projectName); });
+    put("ProjectId", [&](QDomElement& r, const QString& ref) { appendText(doc, r, ref, header.projectId); });
+    if (header.start.isValid())
+        put("StartDate", [&](QDomElement& r, const QString& ref) {
+            appendNumber(doc, r, ref, double(spreadsheetSerial(header.start)), dateStyle);
+        });
+    put("Analysts", [&](QDomElement& r, const QString& ref) { appendNumber(doc, r, ref, header.analysts); });
+    put("Programmers",
+        [&](QDomElement& r, const QString& ref) { appendNumber(doc, r, ref, header.programmers); });
+}
+
+void appendRows(Entry& sheetEntry, int dateStyle, const QHash<QString, QString>& names,
+                const WorkbookHeader& header, const std::vector<ActivityRow>& rows) {
     QDomDocument doc = parse(sheetEntry);
     QDomElement sheetData = childNamed(doc.documentElement(), QStringLiteral("sheetData"));
     if (sheetData.isNull())
         throw ExportFailure(QStringLiteral("The template's first worksheet has no cell data."));
+    fillHeader(doc, sheetData, names, dateStyle, header);
     int lastUsed = 0;
     std::map<int, QDomElement> existing;
     for (QDomElement row = childNamed(sheetData, QStringLiteral("row")); !row.isNull();
@@ -364,8 +498,8 @@ ExportOutcome checkExportTarget(const QString& folder, const QString& projectNam
 }
 
 ExportOutcome exportDetailedSchedule(const QString& templatePath, const QString& folder,
-                                     const QString& projectName, const std::vector<ActivityRow>& rows) {
-    ExportOutcome outcome = checkExportTarget(folder, projectName);
+                                     const WorkbookHeader& header, const std::vector<ActivityRow>& rows) {
+    ExportOutcome outcome = checkExportTarget(folder, header.projectName);
     if (!outcome.ok)
         return outcome;
     outcome.ok = false;
@@ -377,7 +511,7 @@ ExportOutcome exportDetailedSchedule(const QString& templatePath, const QString&
         if (!sheet)
             throw ExportFailure(QStringLiteral("The template has no worksheet %1.").arg(sheetPart));
         const int dateStyle = addDateStyle(entries);
-        appendRows(*sheet, dateStyle, rows);
+        appendRows(*sheet, dateStyle, namedCells(entries), header, rows);
 
         const QString error = writeWholeFile(target, zipped(target, entries));
         if (!error.isEmpty())

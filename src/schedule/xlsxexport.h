@@ -2,6 +2,7 @@
 
 #include "phaseschedule.h"
 
+#include <QDate>
 #include <QString>
 #include <vector>
 
@@ -24,12 +25,23 @@ struct ExportOutcome {
 // ok, else invalidFolder or the reason (the target exists and is not a regular file). `path` is the target.
 ExportOutcome checkExportTarget(const QString& folder, const QString& projectName);
 
-// Copies the template workbook to <folder>/<project>.xlsx and appends one row per activity after the
-// template's last used row within A1:F2100: activity, duration (a number), start and end (date cells
-// with a short-date format), predecessor, resources. The workbook is built beside the target and
-// renamed over it only when complete, so a failure never leaves half a workbook in place of a good one.
+// What the workbook says about the project above its table.
+struct WorkbookHeader {
+    QString projectName; // also names the file
+    QString projectId;
+    QDate start;
+    double analysts = 0;
+    double programmers = 0;
+};
+
+// Copies the template workbook to <folder>/<project>.xlsx, fills the cells the template names
+// ProjectName, ProjectId, StartDate, Analysts and Programmers (defined names of the workbook), and
+// appends one row per activity after the template's last used row within A1:F2100: activity, duration
+// (a number), start and end (date cells shown as "14 Dec 2026"), predecessor, resources. Page setup
+// and print titles are the template's. The workbook is built beside the target and renamed over it
+// only when complete, so a failure never leaves half a workbook in place of a good one.
 ExportOutcome exportDetailedSchedule(const QString& templatePath, const QString& folder,
-                                     const QString& projectName, const std::vector<ActivityRow>& rows);
+                                     const WorkbookHeader& header, const std::vector<ActivityRow>& rows);
 
 // The template: Export.xlsx of the program folder, else the installed or shipped one
 // (AppContext::resourcePath).
