@@ -161,16 +161,18 @@ private slots:
         QCOMPARE(test::columnTexts(list, 1), (QStringList{"Laptop", "Travel"}));
     }
 
-    // A project created after the last rebuild is not in the summary yet; opening rebuilds it.
-    void openingRebuildsAfterTheFirstLookup() {
+    // A project created after the last rebuild is not in the summary yet: opening rebuilds it before the
+    // first project is looked up, so the window opens on its effort without a message.
+    void openingShowsTheFirstProjectWithoutAMessage() {
         Fixture f;
         addProject(f, "P1", "Alpha", 10, 2500);
         setLine(f, "Alpha", 1, "Laptop", 2, 150);
         addItem(f, "Travel", 40);
         CostWindow c(f);
-        QCOMPARE(f.prompter.texts(), QStringList{"Wrong Project Name"});
+        QCOMPARE(f.prompter.texts(), QStringList{});
+        QCOMPARE(c.pd->text(), "10");
         QCOMPARE(c.costPd->text(), "2500");
-        QCOMPARE(c.costEff->text(), "0");
+        QCOMPARE(c.costEff->text(), "25000");
         QCOMPARE(c.list->topLevelItemCount(), 10);
         QCOMPARE(c.list->topLevelItem(0)->text(4), "300");
         QCOMPARE(c.rate->text(), "40"); // the first item is chosen

@@ -2,6 +2,7 @@
 
 #include "core/numbers.h"
 #include "data/engine.h"
+#include "data/schema.h"
 #include "data/sql.h"
 
 #include <QSqlQuery>
@@ -148,6 +149,41 @@ bool save(const QSqlDatabase& db, const ProjectHeader& h) {
         }
         tx.commit();
         return !exists;
+    });
+}
+
+bool remove(const QSqlDatabase& db, const QString& id) {
+    return retried([&]() -> bool {
+        Transaction tx(db);
+        QSqlQuery found = runQuery(
+            db, QStringLiteral("select frq_vn_project_name from project where frq_vn_project_id = ?"), {id});
+        bool exists = false;
+        QStringList names;
+        while (found.next()) {
+            exists = true;
+            if (!found.value(0).isNull())
+                names << found.value(0).toString();
+        }
+        found.finish();
+        if (!exists)
+            return false;
+        // Table and column names come from the schema, never from the user.
+        for (const auto& [table, column] : projectIdColumns())
+            runQuery(db, QStringLiteral("delete from %1 where %2 = ?").arg(table, column), {id});
+        // The SSU estimate belongs to the name: it stays while another project is still called so.
+        names.removeDuplicates();
+        for (const QString& name : names) {
+            QSqlQuery others =
+                runQuery(db, QStringLiteral("select count(*) from project where frq_vn_project_name = ?"), {name});
+            const bool kept = others.next() && others.value(0).toInt() > 0;
+            others.finish();
+            if (kept)
+                continue;
+            for (const auto& [table, column] : projectNameColumns())
+                runQuery(db, QStringLiteral("delete from %1 where %2 = ?").arg(table, column), {name});
+        }
+        tx.commit();
+        return true;
     });
 }
 

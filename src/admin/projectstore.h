@@ -41,6 +41,10 @@ std::optional<ProjectHeader> findByName(const QSqlDatabase& db, const QString& n
 QStringList employees(const QSqlDatabase& db, EmployeeRole role);
 // Adds the project when no row has its id, else overwrites that row's header. Returns true when added.
 bool save(const QSqlDatabase& db, const ProjectHeader& header);
+// Deletes the project with that id and every row tied to it, in one transaction: by id in every table,
+// and by name in the SSU tables unless another project keeps the name. False (nothing changed) when no
+// project has that id.
+bool remove(const QSqlDatabase& db, const QString& id);
 
 } // namespace ProjectStore
 

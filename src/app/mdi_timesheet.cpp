@@ -15,6 +15,7 @@
 #include "schedule/frm_schedule.h"
 #include "schedule/holidays.h"
 #include "ui_common/relabel.h"
+#include "ui_common/widgets.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -84,13 +85,13 @@ void MDI_TimeSheet::buildMenus() {
     admin->setStatusTip(tr("Create and change projects"));
     QMenu* estimation = file->addMenu(QStringLiteral("&Estimation"));
     estimation->setObjectName(QStringLiteral("mnuEstimation"));
-    addCommand(estimation, QStringLiteral("mnuSizeEffort"), QStringLiteral("Size && Effort Estimation"),
+    addCommand(estimation, QStringLiteral("mnuSizeEffort"), QStringLiteral("&Size && Effort Estimation"),
                QStringLiteral("Frm_estimationdialog"));
-    addCommand(estimation, QStringLiteral("mnuCopyEstimate"), QStringLiteral("Copy an Existing Estimate"),
+    addCommand(estimation, QStringLiteral("mnuCopyEstimate"), QStringLiteral("&Copy an Existing Estimate"),
                QStringLiteral("Frm_AddNew_Project"));
-    addCommand(estimation, QStringLiteral("mnuCostEstimation"), QStringLiteral("Cost Estimation"),
+    addCommand(estimation, QStringLiteral("mnuCostEstimation"), QStringLiteral("Cos&t Estimation"),
                QStringLiteral("frm_cost_estimation"));
-    addCommand(estimation, QStringLiteral("mnuSchedule"), QStringLiteral("Schedule a project"),
+    addCommand(estimation, QStringLiteral("mnuSchedule"), QStringLiteral("Schedule a &project"),
                QStringLiteral("Schedule"));
     file->addSeparator()->setObjectName(QStringLiteral("mnuFileSep"));
     QAction* exitAction = addCommand(file, QStringLiteral("mnuExit"), QStringLiteral("E&xit"), {});
@@ -100,19 +101,28 @@ void MDI_TimeSheet::buildMenus() {
     tools->setObjectName(QStringLiteral("mnuTools"));
     addCommand(tools, QStringLiteral("mnuCompanyDetails"), QStringLiteral("Company &Details"),
                QStringLiteral("Frm_CompanyDetails"));
-    addCommand(tools, QStringLiteral("mnuCostItems"), QStringLiteral("Maintain Cost Items"),
+    addCommand(tools, QStringLiteral("mnuCostItems"), QStringLiteral("Maintain &Cost Items"),
                QStringLiteral("matls"));
-    addCommand(tools, QStringLiteral("mnuHolidays"), QStringLiteral("Maintain Holidays"),
+    addCommand(tools, QStringLiteral("mnuHolidays"), QStringLiteral("Maintain &Holidays"),
                QStringLiteral("holidays"));
 
     QMenu* reports = bar->addMenu(QStringLiteral("&Reports"));
     reports->setObjectName(QStringLiteral("mnuReports"));
-    addCommand(reports, QStringLiteral("mnuEstimationReports"), QStringLiteral("Estimation Reports"),
+    addCommand(reports, QStringLiteral("mnuEstimationReports"), QStringLiteral("&Estimation Reports"),
                QStringLiteral("frm_estimation_reps"));
 
     windowMenu_ = bar->addMenu(QStringLiteral("&Window"));
     windowMenu_->setObjectName(QStringLiteral("mnuWindow"));
     connect(windowMenu_, &QMenu::aboutToShow, this, &MDI_TimeSheet::fillWindowMenu);
+
+    // Closes the active child window; kept on the main window so the keys work whatever menu is shown.
+    closeChild_ = new QAction(tr("Cl&ose Window"), this);
+    closeChild_->setObjectName(QStringLiteral("mnuCloseWindow"));
+    closeChild_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_F4)});
+    closeChild_->setShortcutContext(Qt::WindowShortcut);
+    closeChild_->setToolTip(tr("Close the active window (Ctrl+W, Ctrl+F4)"));
+    connect(closeChild_, &QAction::triggered, mdi_, &QMdiArea::closeActiveSubWindow);
+    addAction(closeChild_);
 
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
@@ -249,9 +259,13 @@ void MDI_TimeSheet::registerChildren() {
 }
 
 QWidget* MDI_TimeSheet::showReport(const ReportCaller& caller) {
-    // An open viewer is only brought to the front; a new one shows what this caller asks for.
+    // An open viewer is brought to the front and shows what this caller asks for.
     reportCaller_ = caller;
-    return showChild(QStringLiteral("frm_est_reps"));
+    auto* open = qobject_cast<frm_est_reps*>(child(QStringLiteral("frm_est_reps")));
+    QWidget* shown = showChild(QStringLiteral("frm_est_reps"));
+    if (open)
+        open->showFor(caller);
+    return shown;
 }
 
 QWidget* MDI_TimeSheet::child(const QString& name) const {
@@ -278,6 +292,7 @@ QWidget* MDI_TimeSheet::showChild(const QString& name) {
     if (!widget)
         return nullptr;
     widget->setAttribute(Qt::WA_DeleteOnClose);
+    enterMovesFocus(widget);
     QMdiSubWindow* sub = mdi_->addSubWindow(widget);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(windowIcon());
@@ -311,7 +326,8 @@ void MDI_TimeSheet::fillWindowMenu() {
     tile->setObjectName(QStringLiteral("mnuTile"));
     QAction* closeAll = windowMenu_->addAction(tr("C&lose All"), mdi_, &QMdiArea::closeAllSubWindows);
     closeAll->setObjectName(QStringLiteral("mnuCloseAll"));
-    for (QAction* a : {cascade, tile, closeAll})
+    windowMenu_->addAction(closeChild_);
+    for (QAction* a : {cascade, tile, closeAll, closeChild_})
         a->setEnabled(!subs.isEmpty());
     windowMenu_->addSeparator();
     int n = 1;

@@ -26,7 +26,9 @@ const QList<Command>& commandTable() {
         {"init",
          "  init                     create kvtmain.db and kvtreps.db with their tables and seed data\n",
          initCommand},
-        {"projects", "  projects [--json]        list the project register, sorted by name\n",
+        {"projects",
+         "  projects [--json]        list the project register, sorted by name\n"
+         "  projects delete ID       delete the project with that id and every row tied to it\n",
          projectsCommand},
         {"ssu",
          "  ssu NAME [--save] --json the SSU estimate of project NAME as its window shows it;\n"
@@ -48,7 +50,8 @@ const QList<Command>& commandTable() {
          reportCommand, true},
         {"cost-items",
          "  cost-items [--json]      the cost item catalogue in table order\n"
-         "  cost-items add DESC RATE add a cost item, or change the unit cost of DESC\n",
+         "  cost-items add DESC RATE add a cost item, or change the unit cost of DESC\n"
+         "  cost-items delete DESC   delete the cost item DESC\n",
          costItemsCommand},
         {"cost",
          "  cost NAME [--cost-per-pd X] [--add ITEM=QTY]... [--save] --json\n"
@@ -57,6 +60,7 @@ const QList<Command>& commandTable() {
         {"holidays",
          "  holidays [--json]        the holidays in table order\n"
          "  holidays add DATE        add a holiday (YYYY-MM-DD)\n"
+         "  holidays delete DATE     delete a holiday (YYYY-MM-DD)\n"
          "  holidays import FILE.ics [--from YEAR --to YEAR]\n"
          "                           add the days of a calendar file; yearly events over the years\n"
          "  holidays export FILE.ics write the holidays as a calendar file\n",

@@ -9,8 +9,34 @@
 
 namespace quorva::cli {
 
+namespace {
+
+int deleteProject(Invocation& inv, Timeconnectionclass& connection) {
+    if (inv.args.size() != 1)
+        return usageError(inv, QStringLiteral("projects delete: give one project id"));
+    if (!connection.openIfClosed())
+        return 1;
+    try {
+        if (!ProjectStore::remove(connection.cn(), inv.args.first())) {
+            inv.err << "quorva-cli projects delete: no project has the id \"" << inv.args.first() << "\""
+                    << Qt::endl;
+            return 1;
+        }
+    } catch (const DbError& e) {
+        inv.err << "quorva-cli projects delete: " << e.text() << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
 int projectsCommand(Invocation& inv) {
     Timeconnectionclass connection(inv.ctx);
+    if (!inv.args.isEmpty() && inv.args.first() == QLatin1String("delete")) {
+        inv.args.removeFirst();
+        return deleteProject(inv, connection);
+    }
     if (!connection.openIfClosed())
         return 1;
     QList<ProjectHeader> projects;

@@ -5,6 +5,7 @@
 #include "core/numbers.h"
 #include "data/engine.h"
 #include "data/sql.h"
+#include "estimation/projecteffort.h"
 
 #include <QSqlRecord>
 #include <stdexcept>
@@ -204,9 +205,8 @@ bool ScheduleSession::choose(const QString& name, const QDate& today) {
         return false;
     projectName_ = name;
     projectId_ = project->id;
-    const double estimate = numberOf(project->estimate);
-    estimateText_ =
-        !project->estimate.isNull() && estimate >= 0 ? generalText(estimate) : QStringLiteral("0");
+    const std::optional<double> estimate = estimatedEffortPersonDays(db_, projectId_, hoursPerDay_);
+    estimateText_ = estimate && *estimate >= 0 ? generalText(*estimate) : QStringLiteral("0");
     const std::optional<ScheduleRecord> row = ScheduleStore::load(db_, projectId_);
     if (!row) {
         defaultEfforts();
