@@ -512,9 +512,10 @@ private slots:
         };
         r.showActive();
         search->setFocus();
-        QTest::keyClicks(search, "p");
-        QCOMPARE(shown(), (QStringList{"P1", "P2"}));
-        QTest::keyClicks(search, "2");
+        QTest::keyClicks(search, "1");
+        QCOMPARE(shown(), (QStringList{"P1"}));
+        search->clear();
+        QTest::keyClicks(search, "et"); // filtered as it is typed: "e" first, then "et"
         QCOMPARE(shown(), QStringList{"P2"});
         search->clear();
         QTest::keyClicks(search, "erp");

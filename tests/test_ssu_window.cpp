@@ -302,7 +302,7 @@ private slots:
         s.w.saveElement();
         QCOMPARE(s.size->text(), QStringLiteral("2.19"));
         QCOMPARE(s.module->count(), 2);
-        QCOMPARE(s.module->currentText(), s.module->itemText(0)); // the first module is shown again
+        QCOMPARE(s.module->currentText(), QStringLiteral("Billing")); // the module just used stays
         QCOMPARE(s.total->text(), QStringLiteral("43.8"));
         QVERIFY(f.prompter.messages.isEmpty());
     }
@@ -535,17 +535,6 @@ private slots:
         QTRY_VERIFY(!main.child("frm_ssu"));
         QCOMPARE(f.prompter.messages.size(), 3);
         QCOMPARE(f.scalar("select ssu_wtade from ssu_summary where ssu_prjname = 'Alpha'").toDouble(), 0.5);
-    }
-
-    // After an element save the Module box keeps the module just used.
-    void moduleBoxKeepsTheModuleJustUsed() {
-        Fixture f;
-        addProject(f, "P1", "Alpha");
-        addElement(f, "Alpha", "Accounts", "Ledger", "Input", 1, 1, 1);
-        SsuWindow s(f, "Alpha");
-        s.enter("Billing", "Invoice", "Input", "2", "", "");
-        s.w.saveElement();
-        QCOMPARE(s.module->currentText(), QStringLiteral("Billing"));
     }
 
     void chooserOpensTheSsuWindowOnce() {
