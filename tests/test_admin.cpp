@@ -7,6 +7,7 @@
 #include "ui_common/widgets.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
@@ -61,6 +62,13 @@ void addProject(Fixture& f, const QString& id, const QString& name, const QStrin
            "frq_vn_project_start_date, frq_vn_project_end_date, frq_et_est_tech, frq_vn_estime) "
            "values (?, ?, ?, ?, ?, ?, ?)",
            {id, name, type, "2026-12-01", "2027-03-31", tech, estimate});
+}
+
+// With QUORVA_SCREENSHOTS set, the window as drawn, for a person to look at.
+void keepScreen(QWidget& w, const QString& name) {
+    const QString dir = qEnvironmentVariable("QUORVA_SCREENSHOTS");
+    if (!dir.isEmpty())
+        w.grab().save(QDir(dir).filePath(name + ".png"));
 }
 
 } // namespace
@@ -317,8 +325,19 @@ private slots:
         r.estimate->setFocus();
         QTest::keyClicks(r.estimate, "1a.2b3-4567");
         QCOMPARE(r.estimate->text(), QStringLiteral("123456"));
+        // A letter with Alt or Ctrl held that is no shortcut types nothing, in any box.
+        r.estimate->clear();
+        QTest::keyClicks(r.estimate, "25");
+        QTest::keyClick(r.estimate, Qt::Key_Y, Qt::AltModifier);
+        QTest::keyClick(r.estimate, Qt::Key_Z, Qt::AltModifier);
+        QCOMPARE(r.estimate->text(), QStringLiteral("25"));
+        r.name->setFocus();
+        QTest::keyClick(r.name, Qt::Key_Q, Qt::AltModifier);
+        QCOMPARE(r.name->text(), QString());
+        r.estimate->setFocus();
+        QTest::keyClicks(r.estimate, "3456");
         QTest::keyClick(r.estimate, Qt::Key_Backspace);
-        QCOMPARE(r.estimate->text(), QStringLiteral("12345"));
+        QCOMPARE(r.estimate->text(), QStringLiteral("25345"));
     }
 
     void saveNewThenOverwriteById() {
@@ -522,6 +541,8 @@ private slots:
         QCOMPARE(shown(), QStringList{"P2"});
         search->clear();
         QCOMPARE(shown().size(), 3);
+        r.w.resize(1100, 600);
+        keepScreen(r.w, "register");
 
         r.w.chooseProjectId(r.id->findText("P1"));
         QVERIFY(del->isEnabled());

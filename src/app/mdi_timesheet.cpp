@@ -66,9 +66,12 @@ bool MDI_TimeSheet::load() {
 }
 
 QAction* MDI_TimeSheet::addCommand(QMenu* menu, const QString& objectName, const QString& text,
-                                   const QString& child) {
+                                   const QString& child, const QString& designed) {
     QAction* action = menu->addAction(text);
     action->setObjectName(objectName);
+    // The label table is written for the designed caption, without the access key added since.
+    if (!designed.isEmpty())
+        setDesignedText(action, designed);
     if (!child.isEmpty())
         connect(action, &QAction::triggered, this, [this, child] { showChild(child); });
     return action;
@@ -86,13 +89,17 @@ void MDI_TimeSheet::buildMenus() {
     QMenu* estimation = file->addMenu(QStringLiteral("&Estimation"));
     estimation->setObjectName(QStringLiteral("mnuEstimation"));
     addCommand(estimation, QStringLiteral("mnuSizeEffort"), QStringLiteral("&Size && Effort Estimation"),
-               QStringLiteral("Frm_estimationdialog"));
+               QStringLiteral("Frm_estimationdialog"),
+               QStringLiteral("Size && Effort Estimation"));
     addCommand(estimation, QStringLiteral("mnuCopyEstimate"), QStringLiteral("&Copy an Existing Estimate"),
-               QStringLiteral("Frm_AddNew_Project"));
+               QStringLiteral("Frm_AddNew_Project"),
+               QStringLiteral("Copy an Existing Estimate"));
     addCommand(estimation, QStringLiteral("mnuCostEstimation"), QStringLiteral("Cos&t Estimation"),
-               QStringLiteral("frm_cost_estimation"));
+               QStringLiteral("frm_cost_estimation"),
+               QStringLiteral("Cost Estimation"));
     addCommand(estimation, QStringLiteral("mnuSchedule"), QStringLiteral("Schedule a &project"),
-               QStringLiteral("Schedule"));
+               QStringLiteral("Schedule"),
+               QStringLiteral("Schedule a project"));
     file->addSeparator()->setObjectName(QStringLiteral("mnuFileSep"));
     QAction* exitAction = addCommand(file, QStringLiteral("mnuExit"), QStringLiteral("E&xit"), {});
     connect(exitAction, &QAction::triggered, this, [this] { ctx_.endProgram(0); });
@@ -102,14 +109,17 @@ void MDI_TimeSheet::buildMenus() {
     addCommand(tools, QStringLiteral("mnuCompanyDetails"), QStringLiteral("Company &Details"),
                QStringLiteral("Frm_CompanyDetails"));
     addCommand(tools, QStringLiteral("mnuCostItems"), QStringLiteral("Maintain &Cost Items"),
-               QStringLiteral("matls"));
+               QStringLiteral("matls"),
+               QStringLiteral("Maintain Cost Items"));
     addCommand(tools, QStringLiteral("mnuHolidays"), QStringLiteral("Maintain &Holidays"),
-               QStringLiteral("holidays"));
+               QStringLiteral("holidays"),
+               QStringLiteral("Maintain Holidays"));
 
     QMenu* reports = bar->addMenu(QStringLiteral("&Reports"));
     reports->setObjectName(QStringLiteral("mnuReports"));
     addCommand(reports, QStringLiteral("mnuEstimationReports"), QStringLiteral("&Estimation Reports"),
-               QStringLiteral("frm_estimation_reps"));
+               QStringLiteral("frm_estimation_reps"),
+               QStringLiteral("Estimation Reports"));
 
     windowMenu_ = bar->addMenu(QStringLiteral("&Window"));
     windowMenu_->setObjectName(QStringLiteral("mnuWindow"));

@@ -68,7 +68,8 @@ private:
     void updateTitle();
     void updateClock();
     void onToolbar(QAction* action);
-    QAction* addCommand(QMenu* menu, const QString& objectName, const QString& text, const QString& child);
+    QAction* addCommand(QMenu* menu, const QString& objectName, const QString& text, const QString& child,
+                        const QString& designed = {});
 
     AppContext& ctx_;
     Timeconnectionclass connection_;
