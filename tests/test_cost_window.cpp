@@ -40,6 +40,13 @@ void setLine(Fixture& f, const QString& name, int i, const QString& description,
            {description, qty, rate, name});
 }
 
+// With QUORVA_SCREENSHOTS set, the window as drawn, for a person to look at.
+void keepScreen(QWidget& w, const QString& name) {
+    const QString dir = qEnvironmentVariable("QUORVA_SCREENSHOTS");
+    if (!dir.isEmpty())
+        w.grab().save(QDir(dir).filePath(name + ".png"));
+}
+
 struct CostWindow {
     frm_cost_estimation w;
     QComboBox *project, *item;
@@ -176,6 +183,8 @@ private slots:
         QCOMPARE(c.list->topLevelItemCount(), 10);
         QCOMPARE(c.list->topLevelItem(0)->text(4), "300");
         QCOMPARE(c.rate->text(), "40"); // the first item is chosen
+        c.w.resize(1000, 600);
+        keepScreen(c.w, "cost");
 
         c.chooseProject("Alpha");
         QCOMPARE(c.pd->text(), "10");

@@ -237,7 +237,7 @@ void MainForm::buildUi() {
 
     auto* searchRow = new QHBoxLayout;
     searchRow->addWidget(existing);
-    searchRow->addStretch();
+    searchRow->addSpacing(24);
     searchRow->addWidget(makeLabel(QStringLiteral("Fi&lter"), "lblSearch", txt_search));
     searchRow->addWidget(txt_search, 1);
     auto* listColumn = new QVBoxLayout;

@@ -306,6 +306,13 @@ QWidget* MDI_TimeSheet::showChild(const QString& name) {
     QMdiSubWindow* sub = mdi_->addSubWindow(widget);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(windowIcon());
+    // The frame's own Close carries Ctrl+W and Ctrl+F4 too; two owners of one key leave it dead, so the
+    // main window's Close Window keeps them.
+    if (QMenu* system = sub->systemMenu())
+        for (QAction* a : system->actions())
+            if (a->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_W)) ||
+                a->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_F4)))
+                a->setShortcuts({});
     // A window that closes itself (a "Close" button, close()) takes its frame with it; a frame left
     // behind would show as an empty window and twice in the window list.
     connect(
