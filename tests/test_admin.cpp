@@ -7,8 +7,8 @@
 #include "ui_common/widgets.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QDateEdit>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -514,7 +514,8 @@ private slots:
         addProject(f, "P1", "Alpha", "SDP", 40);
         addProject(f, "P2", "Beta", "ERP");
         addProject(f, "Q7", "Gamma");
-        f.exec("insert into ssu_summary (ssu_prjname, ssu_size, ssu_time_unit) values ('Alpha', 2, 'PH per SSU')");
+        f.exec("insert into ssu_summary (ssu_prjname, ssu_size, ssu_time_unit) values ('Alpha', 2, 'PH per "
+               "SSU')");
         Register r(f);
         auto* del = r.w.findChild<QPushButton*>("cmd_prjdelete");
         auto* search = r.w.findChild<QLineEdit*>("txt_search");

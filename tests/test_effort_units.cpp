@@ -38,10 +38,14 @@ private slots:
         QTest::addColumn<QString>("hoursPerDay"); // empty: not set in quorva.ini
         QTest::addColumn<double>("stored");
         QTest::addColumn<double>("personDays");
-        QTest::newRow("hours, 8 a day by default") << "PH per SSU" << "" << 4600.0 << 575.0;
-        QTest::newRow("hours, 7.5 a day") << "PH per SSU" << "7.5" << 4600.0 << 613.33;
-        QTest::newRow("hours, a setting that is no number") << "PH per SSU" << "many" << 12.0 << 1.5;
-        QTest::newRow("days stay days") << "SSU per PD" << "7.5" << 575.0 << 575.0;
+        QTest::newRow("hours, 8 a day by default") << "PH per SSU"
+                                                   << "" << 4600.0 << 575.0;
+        QTest::newRow("hours, 7.5 a day") << "PH per SSU"
+                                          << "7.5" << 4600.0 << 613.33;
+        QTest::newRow("hours, a setting that is no number") << "PH per SSU"
+                                                            << "many" << 12.0 << 1.5;
+        QTest::newRow("days stay days") << "SSU per PD"
+                                        << "7.5" << 575.0 << 575.0;
     }
 
     void personDaysEverywhere() {
@@ -102,8 +106,9 @@ private slots:
                "('P1', 'Alpha', 'SSU'), ('P2', 'Beta', 'SSU')");
         f.exec("insert into schedule (frq_vn_project_id) values ('P1')");
         f.exec("insert into ssu_dtls (ssu_prjname, ssu_module, ssu_pe) values ('Alpha', 'M', 'E')");
-        f.exec("insert into trqvn_cost_items (frq_vn_cst_itm_desc, frq_vn_cst_itm_utrt) values ('Laptop', 150), "
-               "('Travel', 40)");
+        f.exec(
+            "insert into trqvn_cost_items (frq_vn_cst_itm_desc, frq_vn_cst_itm_utrt) values ('Laptop', 150), "
+            "('Travel', 40)");
         QCOMPARE(cli(f, {"holidays", "add", "2027-01-01"}).code, 0);
         QCOMPARE(cli(f, {"holidays", "add", "2027-12-25"}).code, 0);
 

@@ -170,7 +170,8 @@ void MainForm::buildUi() {
     connect(cmdprjsave, &QPushButton::clicked, this, &MainForm::save);
     cmd_prjdelete = new QPushButton(QStringLiteral("&Delete"));
     cmd_prjdelete->setObjectName(QStringLiteral("cmd_prjdelete"));
-    cmd_prjdelete->setToolTip(QStringLiteral("Delete the project shown, with its estimate, costing and schedule"));
+    cmd_prjdelete->setToolTip(
+        QStringLiteral("Delete the project shown, with its estimate, costing and schedule"));
     cmd_prjdelete->setEnabled(false);
     connect(cmd_prjdelete, &QPushButton::clicked, this, &MainForm::deleteProject);
     txt_search = new QLineEdit;
@@ -332,9 +333,8 @@ void MainForm::fillProjectList() {
     try {
         const QHash<QString, QString> ssuUnits = lastSsuTimeUnits(connection_.cn());
         for (const ProjectHeader& p : ProjectStore::listByName(connection_.cn())) {
-            QTreeWidgetItem* item =
-                addListRow(lstprj, {p.id, p.name, p.type, p.incharge, dateText(p.start), dateText(p.end),
-                                    labelledEstimate(p, ssuUnits)});
+            QTreeWidgetItem* item = addListRow(lstprj, {p.id, p.name, p.type, p.incharge, dateText(p.start),
+                                                        dateText(p.end), labelledEstimate(p, ssuUnits)});
             item->setData(ColStart, Qt::UserRole, p.start);
             item->setData(ColEnd, Qt::UserRole, p.end);
             item->setData(ColEstimate, Qt::UserRole, estimateText(p.estimate));
@@ -372,7 +372,8 @@ void MainForm::deleteProject() {
     if (!p)
         return fail(QStringLiteral("There is no project with the ID ") + id, programTitle(), txtprjid);
     const auto answer = ctx_.prompter->ask(
-        QStringLiteral("You are Deleting the project %1 - %2 with its estimate, costing and schedule").arg(id, p->name),
+        QStringLiteral("You are Deleting the project %1 - %2 with its estimate, costing and schedule")
+            .arg(id, p->name),
         programTitle(), Prompter::Buttons::DeleteOkCancel, Prompter::Icon::Question);
     if (answer != Prompter::Answer::Ok)
         return;

@@ -173,8 +173,8 @@ bool remove(const QSqlDatabase& db, const QString& id) {
         // The SSU estimate belongs to the name: it stays while another project is still called so.
         names.removeDuplicates();
         for (const QString& name : names) {
-            QSqlQuery others =
-                runQuery(db, QStringLiteral("select count(*) from project where frq_vn_project_name = ?"), {name});
+            QSqlQuery others = runQuery(
+                db, QStringLiteral("select count(*) from project where frq_vn_project_name = ?"), {name});
             const bool kept = others.next() && others.value(0).toInt() > 0;
             others.finish();
             if (kept)

@@ -89,17 +89,13 @@ void MDI_TimeSheet::buildMenus() {
     QMenu* estimation = file->addMenu(QStringLiteral("&Estimation"));
     estimation->setObjectName(QStringLiteral("mnuEstimation"));
     addCommand(estimation, QStringLiteral("mnuSizeEffort"), QStringLiteral("&Size && Effort Estimation"),
-               QStringLiteral("Frm_estimationdialog"),
-               QStringLiteral("Size && Effort Estimation"));
+               QStringLiteral("Frm_estimationdialog"), QStringLiteral("Size && Effort Estimation"));
     addCommand(estimation, QStringLiteral("mnuCopyEstimate"), QStringLiteral("&Copy an Existing Estimate"),
-               QStringLiteral("Frm_AddNew_Project"),
-               QStringLiteral("Copy an Existing Estimate"));
+               QStringLiteral("Frm_AddNew_Project"), QStringLiteral("Copy an Existing Estimate"));
     addCommand(estimation, QStringLiteral("mnuCostEstimation"), QStringLiteral("Cos&t Estimation"),
-               QStringLiteral("frm_cost_estimation"),
-               QStringLiteral("Cost Estimation"));
+               QStringLiteral("frm_cost_estimation"), QStringLiteral("Cost Estimation"));
     addCommand(estimation, QStringLiteral("mnuSchedule"), QStringLiteral("Schedule a &project"),
-               QStringLiteral("Schedule"),
-               QStringLiteral("Schedule a project"));
+               QStringLiteral("Schedule"), QStringLiteral("Schedule a project"));
     file->addSeparator()->setObjectName(QStringLiteral("mnuFileSep"));
     QAction* exitAction = addCommand(file, QStringLiteral("mnuExit"), QStringLiteral("E&xit"), {});
     connect(exitAction, &QAction::triggered, this, [this] { ctx_.endProgram(0); });
@@ -109,17 +105,14 @@ void MDI_TimeSheet::buildMenus() {
     addCommand(tools, QStringLiteral("mnuCompanyDetails"), QStringLiteral("Company &Details"),
                QStringLiteral("Frm_CompanyDetails"));
     addCommand(tools, QStringLiteral("mnuCostItems"), QStringLiteral("Maintain &Cost Items"),
-               QStringLiteral("matls"),
-               QStringLiteral("Maintain Cost Items"));
+               QStringLiteral("matls"), QStringLiteral("Maintain Cost Items"));
     addCommand(tools, QStringLiteral("mnuHolidays"), QStringLiteral("Maintain &Holidays"),
-               QStringLiteral("holidays"),
-               QStringLiteral("Maintain Holidays"));
+               QStringLiteral("holidays"), QStringLiteral("Maintain Holidays"));
 
     QMenu* reports = bar->addMenu(QStringLiteral("&Reports"));
     reports->setObjectName(QStringLiteral("mnuReports"));
     addCommand(reports, QStringLiteral("mnuEstimationReports"), QStringLiteral("&Estimation Reports"),
-               QStringLiteral("frm_estimation_reps"),
-               QStringLiteral("Estimation Reports"));
+               QStringLiteral("frm_estimation_reps"), QStringLiteral("Estimation Reports"));
 
     windowMenu_ = bar->addMenu(QStringLiteral("&Window"));
     windowMenu_->setObjectName(QStringLiteral("mnuWindow"));

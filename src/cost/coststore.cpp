@@ -148,8 +148,7 @@ bool save(const QSqlDatabase& db, const QString& name, const QString& costPerPd,
                             numbered("frq_vn_utrt", i + 1));
             // An empty line's description is the empty text, not null: the other tools read it as text.
             const QString description = lines[i].description.isNull() ? QString("") : lines[i].description;
-            values << description << leadingNumber(lines[i].quantity)
-                   << leadingNumber(lines[i].unitRate);
+            values << description << leadingNumber(lines[i].quantity) << leadingNumber(lines[i].unitRate);
         }
         // Names need not be unique: the first row found is the one that is costed.
         sql += QStringLiteral(" where frq_vn_project_name = ? and frq_vn_project_id = ?");
@@ -168,8 +167,8 @@ std::optional<QString> writeReportRow(const QSqlDatabase& db, const QString& nam
             return std::nullopt;
         // The report prices person days, whatever unit the estimate was saved in.
         if (!c->estimatedEffort.isNull())
-            c->estimatedEffort = personDaysOf(numberOf(c->estimatedEffort),
-                                              storedEffortUnit(db, c->projectId), hoursPerDay);
+            c->estimatedEffort =
+                personDaysOf(numberOf(c->estimatedEffort), storedEffortUnit(db, c->projectId), hoursPerDay);
         QSqlQuery found =
             runQuery(db, QStringLiteral("select count(*) from Report_costing where frq_vn_project_id = ?"),
                      {c->projectId});

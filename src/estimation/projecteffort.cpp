@@ -9,7 +9,7 @@ namespace quorva {
 
 EffortUnit storedEffortUnit(const QString& technique, const QString& ssuTimeUnit) {
     return technique == QLatin1String("SSU") && isPersonHoursUnit(ssuTimeUnit) ? EffortUnit::PersonHours
-                                                                                : EffortUnit::PersonDays;
+                                                                               : EffortUnit::PersonDays;
 }
 
 double personDaysOf(double storedEffort, EffortUnit unit, double hoursPerDay) {

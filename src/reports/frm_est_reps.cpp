@@ -38,9 +38,10 @@ void frm_est_reps::showReport() {
         company_ = EstimationReports::companyName(connection_.cn());
         target_ = EstimationReports::decide(connection_.cn(), caller_);
         // Its own title, apart from the chooser's, names the report it shows.
-        setWindowTitle(target_.kind == summaryKind()
-                           ? QStringLiteral("Report Viewer - Estimation Summary")
-                           : QStringLiteral("Report Viewer - %1 Estimate of %2").arg(target_.kind, caller_.projectName));
+        setWindowTitle(
+            target_.kind == summaryKind()
+                ? QStringLiteral("Report Viewer - Estimation Summary")
+                : QStringLiteral("Report Viewer - %1 Estimate of %2").arg(target_.kind, caller_.projectName));
         if (target_.kind == summaryKind()) {
             if (!reports_.isOpen())
                 return;
@@ -50,8 +51,7 @@ void frm_est_reps::showReport() {
             rptview1->show();
             rptview1->setReport(
                 EstimationReports::ssuReport(ctx_, connection_.cn(), company_, caller_.projectName));
-        }
-        else // any other technique has no report here: the window stays empty
+        } else // any other technique has no report here: the window stays empty
             rptview1->hide();
     } catch (const DbError& e) {
         rptview1->hide();

@@ -207,9 +207,9 @@ SummaryCells ssu(const SourceTables& sources, const QString& name, const QVarian
     if (const SourceTables::Pair* row = SourceTables::find(sources.ssuRows, name)) {
         cells.size = cell(row->first);
         if (!storedEffort.isNull())
-            cells.effort = personDaysOf(numberOf(storedEffort),
-                                        storedEffortUnit(QStringLiteral("SSU"), textOf(row->second)),
-                                        hoursPerDay);
+            cells.effort =
+                personDaysOf(numberOf(storedEffort),
+                             storedEffortUnit(QStringLiteral("SSU"), textOf(row->second)), hoursPerDay);
     }
     return cells;
 }

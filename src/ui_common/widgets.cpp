@@ -7,8 +7,8 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
-#include <QFileInfo>
 #include <QEvent>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
