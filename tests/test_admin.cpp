@@ -4,9 +4,11 @@
 #include "admin/projectstore.h"
 #include "support/testsupport.h"
 #include "support/widgetsupport.h"
+#include "ui_common/widgets.h"
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -60,6 +62,13 @@ void addProject(Fixture& f, const QString& id, const QString& name, const QStrin
            "frq_vn_project_start_date, frq_vn_project_end_date, frq_et_est_tech, frq_vn_estime) "
            "values (?, ?, ?, ?, ?, ?, ?)",
            {id, name, type, "2026-12-01", "2027-03-31", tech, estimate});
+}
+
+// With QUORVA_SCREENSHOTS set, the window as drawn, for a person to look at.
+void keepScreen(QWidget& w, const QString& name) {
+    const QString dir = qEnvironmentVariable("QUORVA_SCREENSHOTS");
+    if (!dir.isEmpty())
+        w.grab().save(QDir(dir).filePath(name + ".png"));
 }
 
 } // namespace
@@ -317,8 +326,19 @@ private slots:
         r.estimate->setFocus();
         QTest::keyClicks(r.estimate, "1a.2b3-4567");
         QCOMPARE(r.estimate->text(), QStringLiteral("123456"));
+        // A letter with Alt or Ctrl held that is no shortcut types nothing, in any box.
+        r.estimate->clear();
+        QTest::keyClicks(r.estimate, "25");
+        QTest::keyClick(r.estimate, Qt::Key_Y, Qt::AltModifier);
+        QTest::keyClick(r.estimate, Qt::Key_Z, Qt::AltModifier);
+        QCOMPARE(r.estimate->text(), QStringLiteral("25"));
+        r.name->setFocus();
+        QTest::keyClick(r.name, Qt::Key_Q, Qt::AltModifier);
+        QCOMPARE(r.name->text(), QString());
+        r.estimate->setFocus();
+        QTest::keyClicks(r.estimate, "3456");
         QTest::keyClick(r.estimate, Qt::Key_Backspace);
-        QCOMPARE(r.estimate->text(), QStringLiteral("12345"));
+        QCOMPARE(r.estimate->text(), QStringLiteral("25345"));
     }
 
     void saveNewThenOverwriteById() {
@@ -340,7 +360,7 @@ private slots:
         // The frame is cleared for the next project.
         QCOMPARE(r.id->currentText(), QString());
         QCOMPARE(r.name->text(), QString());
-        QCOMPARE(r.type->currentText(), QString());
+        QCOMPARE(r.type->currentText(), QStringLiteral("SDP")); // kept, so the next project is not refused
         QCOMPARE(r.tech->currentText(), QStringLiteral("SSU"));
 
         // The same id typed again overwrites that project and adds no row.
@@ -433,6 +453,115 @@ private slots:
         QCOMPARE(r.tech->currentText(), QString()); // no technique stored: the save will ask for one
     }
 
+    // Enter in a one-line box moves on like Tab and never saves; the register has no default button.
+    void enterMovesToTheNextField() {
+        Fixture f;
+        Register r(f);
+        r.showActive();
+        r.fill("P1", "Alpha", "12");
+        r.name->setFocus();
+        QTest::keyClick(r.name, Qt::Key_Return);
+        QVERIFY(r.focused(r.type));
+        r.estimate->setFocus();
+        QTest::keyClick(r.estimate, Qt::Key_Enter, Qt::KeypadModifier);
+        QVERIFY(r.focused(r.w.findChild<QPushButton*>("cmdprjsave")));
+        QCOMPARE(f.count("project"), 0);
+        QVERIFY(f.prompter.messages.isEmpty());
+    }
+
+    // The project row goes with every row tied to it; the SSU estimate stays while another project
+    // keeps the name.
+    void deleteRemovesEverythingTiedToTheProject() {
+        Fixture f;
+        addProject(f, "P1", "Alpha");
+        addProject(f, "P2", "Alpha");
+        addProject(f, "P3", "Beta");
+        for (const QString& name : {"Alpha", "Beta"}) {
+            f.exec("insert into ssu_dtls (ssu_prjname, ssu_module, ssu_pe) values (?, 'M', 'E')", {name});
+            f.exec("insert into ssu_summary (ssu_prjname, ssu_size) values (?, 1)", {name});
+        }
+        for (const QString& id : {"P1", "P2", "P3"}) {
+            f.exec("insert into schedule (frq_vn_project_id) values (?)", {id});
+            f.exec("insert into Report_costing (frq_vn_project_id) values (?)", {id});
+            f.exec("insert into trqvn_task_values (frq_vn_project_id) values (?)", {id});
+        }
+        auto rows = [&](const QString& table, const QString& column, const QString& key) {
+            return f.scalar(QStringLiteral("select count(*) from %1 where %2 = ?").arg(table, column), {key})
+                .toInt();
+        };
+
+        QVERIFY(!ProjectStore::remove(f.db(), "P9"));
+        QCOMPARE(f.count("project"), 3);
+
+        QVERIFY(ProjectStore::remove(f.db(), "P1"));
+        QCOMPARE(rows("project", "frq_vn_project_id", "P1"), 0);
+        for (const char* table : {"schedule", "Report_costing", "trqvn_task_values"}) {
+            QCOMPARE(rows(table, "frq_vn_project_id", "P1"), 0);
+            QCOMPARE(rows(table, "frq_vn_project_id", "P2"), 1);
+        }
+        QCOMPARE(rows("ssu_dtls", "ssu_prjname", "Alpha"), 1); // P2 is still called Alpha
+        QCOMPARE(rows("ssu_summary", "ssu_prjname", "Alpha"), 1);
+
+        QVERIFY(ProjectStore::remove(f.db(), "P2"));
+        QCOMPARE(rows("ssu_dtls", "ssu_prjname", "Alpha"), 0);
+        QCOMPARE(rows("ssu_summary", "ssu_prjname", "Alpha"), 0);
+        QCOMPARE(rows("ssu_dtls", "ssu_prjname", "Beta"), 1);
+        QCOMPARE(rows("schedule", "frq_vn_project_id", "P3"), 1);
+        QCOMPARE(f.count("project"), 1);
+    }
+
+    void deleteAsksAndSearchFilters() {
+        Fixture f;
+        addProject(f, "P1", "Alpha", "SDP", 40);
+        addProject(f, "P2", "Beta", "ERP");
+        addProject(f, "Q7", "Gamma");
+        f.exec("insert into ssu_summary (ssu_prjname, ssu_size, ssu_time_unit) values ('Alpha', 2, 'PH per "
+               "SSU')");
+        Register r(f);
+        auto* del = r.w.findChild<QPushButton*>("cmd_prjdelete");
+        auto* search = r.w.findChild<QLineEdit*>("txt_search");
+        QVERIFY(del && search);
+        QCOMPARE(r.column(6), (QStringList{"40 PH", "0", "0"})); // the figure with its unit
+        QVERIFY(!del->isEnabled());
+
+        auto shown = [&] {
+            QStringList ids;
+            for (int i = 0; i < r.list->topLevelItemCount(); ++i)
+                if (!r.list->topLevelItem(i)->isHidden())
+                    ids << r.list->topLevelItem(i)->text(0);
+            return ids;
+        };
+        r.showActive();
+        search->setFocus();
+        QTest::keyClicks(search, "1");
+        QCOMPARE(shown(), (QStringList{"P1"}));
+        search->clear();
+        QTest::keyClicks(search, "et"); // filtered as it is typed: "e" first, then "et"
+        QCOMPARE(shown(), QStringList{"P2"});
+        search->clear();
+        QTest::keyClicks(search, "erp");
+        QCOMPARE(shown(), QStringList{"P2"});
+        search->clear();
+        QCOMPARE(shown().size(), 3);
+        r.w.resize(1100, 600);
+        keepScreen(r.w, "register");
+
+        r.w.chooseProjectId(r.id->findText("P1"));
+        QVERIFY(del->isEnabled());
+        f.prompter.answers = {Prompter::Answer::Cancel};
+        del->click();
+        QCOMPARE(f.prompter.messages.size(), 1);
+        QVERIFY(f.prompter.messages.first().question);
+        QCOMPARE(f.count("project"), 3);
+
+        f.prompter.answers = {Prompter::Answer::Ok};
+        del->click();
+        QCOMPARE(f.count("project"), 2);
+        QCOMPARE(f.count("ssu_summary"), 0);
+        QCOMPARE(r.column(0), (QStringList{"P2", "Q7"}));
+        QCOMPARE(r.w.window()->property("quorvaAnnouncement").toString(), QStringLiteral("Project deleted"));
+    }
+
     void companyDetails() {
         Fixture f;
         {
@@ -441,6 +570,12 @@ private slots:
             auto* address = w.findChild<QTextEdit*>("RTB_Address");
             QCOMPARE(name->text(), QString());
             QCOMPARE(address->toPlainText(), QString());
+            // Enter moves from the name to the address.
+            enterMovesFocus(&w);
+            QVERIFY(test::showActive(&w));
+            name->setFocus();
+            QTest::keyClick(name, Qt::Key_Return);
+            QVERIFY(test::holdsFocus(address));
             w.save();
             QCOMPARE(f.prompter.texts(), QStringList{"Company Name Can not be blank"});
             QCOMPARE(f.count("trqvn_companydetails"), 0);

@@ -302,6 +302,9 @@ private slots:
         QCOMPARE(c->descriptions[9], "");
         QCOMPARE(c->quantities[9].toDouble(), 0.0);
         QVERIFY(!c->quantities[9].isNull());
+        // An empty line's description is the empty text in the table, not null.
+        QCOMPARE(f.scalar("select count(*) from project where frq_vn_cost10 = ''").toInt(), 1);
+        QVERIFY(!f.scalar("select frq_vn_cost10 from project").isNull());
     }
 
     void reportRow() {

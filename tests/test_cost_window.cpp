@@ -40,6 +40,13 @@ void setLine(Fixture& f, const QString& name, int i, const QString& description,
            {description, qty, rate, name});
 }
 
+// With QUORVA_SCREENSHOTS set, the window as drawn, for a person to look at.
+void keepScreen(QWidget& w, const QString& name) {
+    const QString dir = qEnvironmentVariable("QUORVA_SCREENSHOTS");
+    if (!dir.isEmpty())
+        w.grab().save(QDir(dir).filePath(name + ".png"));
+}
+
 struct CostWindow {
     frm_cost_estimation w;
     QComboBox *project, *item;
@@ -144,7 +151,7 @@ private slots:
         w.editSelectedItem();
         QCOMPARE(desc->text(), "Free sample");
         QCOMPARE(rate->text(), ".00");
-        QVERIFY(!child<QPushButton>(w, "matlcancel")->isEnabled());
+        QVERIFY(child<QPushButton>(w, "matlcancel")->isEnabled()); // the local user is the administrator
 
         // Cancel still refreshes and empties the boxes.
         f.prompter.answers = {Prompter::Answer::Cancel};
@@ -161,19 +168,23 @@ private slots:
         QCOMPARE(test::columnTexts(list, 1), (QStringList{"Laptop", "Travel"}));
     }
 
-    // A project created after the last rebuild is not in the summary yet; opening rebuilds it.
-    void openingRebuildsAfterTheFirstLookup() {
+    // A project created after the last rebuild is not in the summary yet: opening rebuilds it before the
+    // first project is looked up, so the window opens on its effort without a message.
+    void openingShowsTheFirstProjectWithoutAMessage() {
         Fixture f;
         addProject(f, "P1", "Alpha", 10, 2500);
         setLine(f, "Alpha", 1, "Laptop", 2, 150);
         addItem(f, "Travel", 40);
         CostWindow c(f);
-        QCOMPARE(f.prompter.texts(), QStringList{"Wrong Project Name"});
+        QCOMPARE(f.prompter.texts(), QStringList{});
+        QCOMPARE(c.pd->text(), "10");
         QCOMPARE(c.costPd->text(), "2500");
-        QCOMPARE(c.costEff->text(), "0");
+        QCOMPARE(c.costEff->text(), "25000");
         QCOMPARE(c.list->topLevelItemCount(), 10);
         QCOMPARE(c.list->topLevelItem(0)->text(4), "300");
         QCOMPARE(c.rate->text(), "40"); // the first item is chosen
+        c.w.resize(1000, 600);
+        keepScreen(c.w, "cost");
 
         c.chooseProject("Alpha");
         QCOMPARE(c.pd->text(), "10");

@@ -580,22 +580,24 @@ void TestReports::viewerShowsWhatItsCallerAsks() {
     QCOMPARE(viewer->viewer()->report().company, QString("Acme & O'Neil Ltd"));
     QVERIFY(ReportEngine::plainText(viewer->viewer()->report()).contains("Lines app"));
 
-    // Single instance: asking again only brings it to the front, without reloading.
+    // The viewer and the chooser are told apart in the Window menu.
+    QVERIFY(viewer->windowTitle() != chooser->windowTitle());
+    QCOMPARE(viewer->windowTitle(), QString("Report Viewer - Estimation Summary"));
+
+    // Single instance: asking again brings it to the front showing what was asked last. Another
+    // technique: an empty viewer, no message.
     chooser->chooseType(1);
     chooser->findChild<QComboBox*>("cmb_project")->setCurrentText("Lines app");
     chooser->generate();
     QCOMPARE(main.child("frm_est_reps"), viewer);
-    QCOMPARE(viewer->target().kind, QString("Estimation Summary"));
-    closeWindow(viewer);
-    QTRY_VERIFY(!main.child("frm_est_reps"));
-
-    // Another technique: an empty viewer, no message.
-    chooser->generate();
-    viewer = qobject_cast<frm_est_reps*>(main.child("frm_est_reps"));
-    QVERIFY(viewer);
     QCOMPARE(viewer->target().kind, QString("LOC"));
     QVERIFY(viewer->viewer()->isHidden());
     QVERIFY(f.prompter.messages.isEmpty());
+    chooser->chooseType(0);
+    chooser->generate();
+    QCOMPARE(main.child("frm_est_reps"), viewer);
+    QCOMPARE(viewer->target().kind, QString("Estimation Summary"));
+    QVERIFY(viewer->viewer()->isVisible());
     closeWindow(viewer);
     QTRY_VERIFY(!main.child("frm_est_reps"));
 
@@ -611,6 +613,16 @@ void TestReports::viewerShowsWhatItsCallerAsks() {
     QCOMPARE(viewer->target().projectId, QString("P-7"));
     QVERIFY(viewer->viewer()->isVisible());
     QCOMPARE(viewer->viewer()->report().title, QString("SSU Estimate: Payroll 'Plus'"));
+
+    // With the viewer open, the chooser's summary replaces the SSU estimate.
+    chooser = qobject_cast<frm_estimation_reps*>(main.showChild("frm_estimation_reps"));
+    chooser->chooseType(0);
+    chooser->generate();
+    QCOMPARE(main.child("frm_est_reps"), viewer);
+    QCOMPARE(viewer->target().kind, QString("Estimation Summary"));
+    QVERIFY(ReportEngine::plainText(viewer->viewer()->report()).contains("Lines app"));
+    ssu->printReport();
+    QCOMPARE(viewer->target().kind, QString("SSU"));
 
     // Export PDF from the viewer.
     const QString file = f.ctx.path("viewer.pdf");

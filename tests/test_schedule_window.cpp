@@ -94,10 +94,10 @@ private slots:
                  (QStringList{shortDate(QDate(2004, 1, 8)), shortDate(QDate(2004, 1, 3)),
                               shortDate(QDate(2004, 1, 1))}));
 
-        // Nobody is signed in as an administrator: a click keeps delete disabled.
+        // On the local files the user is the administrator: a click on a holiday enables delete.
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualItemRect(list->topLevelItem(0)).center());
-        QVERIFY(!del->isEnabled());
+        QVERIFY(del->isEnabled());
 
         f.prompter.clear();
         list->setCurrentItem(list->topLevelItem(0));
@@ -270,9 +270,12 @@ private slots:
         QVERIFY(ReportEngine::plainText(viewer->report()).contains(QStringLiteral("Payroll")));
         QVERIFY(viewer->report().drawings.contains(QStringLiteral("gantt")));
         w.reportWindow()->close();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
 
         // A start so late that the schedule would pass 31 December 9999: refused, the date goes back.
         f.prompter.clear();
+        tabs->setCurrentIndex(0);
         start->setFocus();
         start->setDate(QDate(9999, 11, 1));
         combo->setFocus();

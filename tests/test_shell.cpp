@@ -211,6 +211,14 @@ private slots:
         QCOMPARE(w.mdiArea()->subWindowList().size(), 3);
         QVERIFY(w.child(QStringLiteral("matls")));
 
+        // Ctrl+W and Ctrl+F4 close the active child window.
+        QTest::keyClick(&w, Qt::Key_W, Qt::ControlModifier);
+        QTRY_VERIFY(!w.child(QStringLiteral("matls")));
+        QTRY_COMPARE(w.mdiArea()->subWindowList().size(), 2);
+        w.mdiArea()->setActiveSubWindow(w.mdiArea()->subWindowList().first());
+        QTest::keyClick(&w, Qt::Key_F4, Qt::ControlModifier);
+        QTRY_COMPARE(w.mdiArea()->subWindowList().size(), 1);
+
         // Closing the main window closes its children first.
         QVERIFY(w.close());
         QVERIFY(w.mdiArea()->subWindowList().isEmpty());

@@ -302,7 +302,7 @@ private slots:
         s.w.saveElement();
         QCOMPARE(s.size->text(), QStringLiteral("2.19"));
         QCOMPARE(s.module->count(), 2);
-        QCOMPARE(s.module->currentText(), s.module->itemText(0)); // the first module is shown again
+        QCOMPARE(s.module->currentText(), QStringLiteral("Billing")); // the module just used stays
         QCOMPARE(s.total->text(), QStringLiteral("43.8"));
         QVERIFY(f.prompter.messages.isEmpty());
     }
@@ -487,6 +487,56 @@ private slots:
     }
 
     // --- through the main window ---
+    // Closing takes the focus from the weight box after the window has begun to close: that runs no
+    // database work and shows nothing. Unsaved changes are offered for saving, Save being the default.
+    void closingWithTheCaretInAWeightBox() {
+        Fixture f;
+        addProject(f, "P1", "Alpha");
+        addElement(f, "Alpha", "Billing", "Invoice", "Input", 2, 3, 1);
+        MDI_TimeSheet main(f.ctx);
+        QVERIFY(main.load());
+        QVERIFY(test::showActive(&main));
+        main.estimateChoice() = EstimateChoice{"Alpha", "P1", "SSU"};
+        auto open = [&] {
+            auto* ssu = main.showChild("frm_ssu");
+            QVERIFY(ssu);
+            QLineEdit* weight = child<QLineEdit>(*ssu, "txt_wtade");
+            weight->setFocus();
+            QTRY_VERIFY(weight->hasFocus());
+        };
+        open();
+        main.mdiArea()->closeActiveSubWindow();
+        QTRY_VERIFY(!main.child("frm_ssu"));
+        QCOMPARE(f.prompter.texts(), QStringList{});
+
+        open();
+        auto* weight = child<QLineEdit>(*main.child("frm_ssu"), "txt_wtade");
+        weight->selectAll();
+        QTest::keyClicks(weight, "0.5");
+        f.prompter.answers = {Prompter::Answer::Cancel};
+        main.mdiArea()->closeActiveSubWindow();
+        QCOMPARE(f.prompter.messages.size(), 1);
+        QVERIFY(f.prompter.messages.first().question);
+        QVERIFY(main.child("frm_ssu")); // Cancel keeps the window and its changes
+        QCOMPARE(weight->text(), QStringLiteral("0.5"));
+
+        f.prompter.answers = {Prompter::Answer::Yes}; // Save
+        main.mdiArea()->closeActiveSubWindow();
+        QTRY_VERIFY(!main.child("frm_ssu"));
+        QCOMPARE(f.prompter.messages.size(), 2);
+        QCOMPARE(f.scalar("select ssu_wtade from ssu_summary where ssu_prjname = 'Alpha'").toDouble(), 0.5);
+
+        open();
+        weight = child<QLineEdit>(*main.child("frm_ssu"), "txt_wtade");
+        weight->selectAll();
+        QTest::keyClicks(weight, "0.7");
+        f.prompter.answers = {Prompter::Answer::No}; // Discard
+        main.mdiArea()->closeActiveSubWindow();
+        QTRY_VERIFY(!main.child("frm_ssu"));
+        QCOMPARE(f.prompter.messages.size(), 3);
+        QCOMPARE(f.scalar("select ssu_wtade from ssu_summary where ssu_prjname = 'Alpha'").toDouble(), 0.5);
+    }
+
     void chooserOpensTheSsuWindowOnce() {
         Fixture f;
         addProject(f, "P1", "Alpha");

@@ -1,7 +1,9 @@
 #include "mainform.h"
 
+#include "admin/usergroup.h"
 #include "core/numbers.h"
 #include "data/sql.h"
+#include "estimation/projecteffort.h"
 #include "ui_common/relabel.h"
 #include "ui_common/widgets.h"
 
@@ -38,6 +40,17 @@ bool isFieldFocusChange(QEvent* event) {
 
 QString estimateText(const QVariant& estimate) {
     return estimate.isNull() ? QStringLiteral("0") : generalText(numberOf(estimate));
+}
+
+// The list labels an estimate with its unit: an SSU estimate saved under "PH per SSU" holds person
+// hours, the other techniques' estimates person days. A figure typed here, before any estimate was
+// saved, stays as typed.
+QString labelledEstimate(const ProjectHeader& p, const QHash<QString, QString>& ssuUnits) {
+    const QString figure = estimateText(p.estimate);
+    const bool typedHere = p.technique == QLatin1String("SSU") && !ssuUnits.contains(p.name);
+    if (numberOf(p.estimate) == 0 || typedHere)
+        return figure;
+    return figure + QLatin1Char(' ') + effortUnitText(storedEffortUnit(p.technique, ssuUnits.value(p.name)));
 }
 
 QString dateText(const QDate& date) {
@@ -155,7 +168,19 @@ void MainForm::buildUi() {
     cmdprjsave->setObjectName(QStringLiteral("cmdprjsave"));
     cmdprjsave->setToolTip(QStringLiteral("Save the project"));
     connect(cmdprjsave, &QPushButton::clicked, this, &MainForm::save);
-    setDefaultButton(this, cmdprjsave);
+    cmd_prjdelete = new QPushButton(QStringLiteral("&Delete"));
+    cmd_prjdelete->setObjectName(QStringLiteral("cmd_prjdelete"));
+    cmd_prjdelete->setToolTip(
+        QStringLiteral("Delete the project shown, with its estimate, costing and schedule"));
+    cmd_prjdelete->setEnabled(false);
+    connect(cmd_prjdelete, &QPushButton::clicked, this, &MainForm::deleteProject);
+    txt_search = new QLineEdit;
+    txt_search->setObjectName(QStringLiteral("txt_search"));
+    txt_search->setPlaceholderText(QStringLiteral("Part of an id, name or type"));
+    txt_search->setToolTip(QStringLiteral("Shows only the projects whose id, name or type contain the text"));
+    txt_search->setClearButtonEnabled(true);
+    connect(txt_search, &QLineEdit::textChanged, this, [this] { filterProjects(); });
+    enterMovesFocus(this);
 
     // Leader, manager and group leader are chosen elsewhere in the suite; the lists stay hidden.
     cmbprjin = new QComboBox;
@@ -187,7 +212,7 @@ void MainForm::buildUi() {
         {"Pro&ject Type", "Project Type", "lblProjectType", cmbprjtype},
         {"Size Estimation Te&chnique", "Size EstimationTechnique", "lblTechnique", cmb_tech},
         {"St&art Date", "Start Date", "lblStartDate", DTPicker6},
-        {"En&d Date", "End Date", "lblEndDate", DTPicker7},
+        {"&End Date", "End Date", "lblEndDate", DTPicker7},
         {"Estimated H&ours", "Estimated Hours", "lblEstimatedHours", txtest},
     };
     for (const auto& row : rows)
@@ -206,17 +231,23 @@ void MainForm::buildUi() {
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cmdprjsave);
+    buttons->addWidget(cmd_prjdelete);
     auto* frameLayout = new QVBoxLayout(Frame3);
     frameLayout->addLayout(form);
     frameLayout->addLayout(buttons);
 
+    auto* searchRow = new QHBoxLayout;
+    searchRow->addWidget(existing);
+    searchRow->addSpacing(24);
+    searchRow->addWidget(makeLabel(QStringLiteral("Fi&lter"), "lblSearch", txt_search));
+    searchRow->addWidget(txt_search, 1);
     auto* listColumn = new QVBoxLayout;
-    listColumn->addWidget(existing);
+    listColumn->addLayout(searchRow);
     listColumn->addWidget(lstprj, 1);
     auto* body = new QHBoxLayout;
     body->addLayout(listColumn, 3);
     auto* frameColumn = new QVBoxLayout;
-    frameColumn->addSpacing(existing->sizeHint().height());
+    frameColumn->addSpacing(txt_search->sizeHint().height());
     frameColumn->addWidget(Frame3);
     frameColumn->addStretch();
     body->addLayout(frameColumn, 2);
@@ -234,16 +265,22 @@ void MainForm::buildUi() {
     setTabOrder(DTPicker6, DTPicker7);
     setTabOrder(DTPicker7, txtest);
     setTabOrder(txtest, cmdprjsave);
-    setTabOrder(cmdprjsave, lstprj);
+    setTabOrder(cmdprjsave, cmd_prjdelete);
+    setTabOrder(cmd_prjdelete, txt_search);
+    setTabOrder(txt_search, lstprj);
 
     connect(txtprjid, &QComboBox::activated, this, &MainForm::chooseProjectId);
+    connect(txtprjid, &QComboBox::editTextChanged, this, [this] { updateDeleteButton(); });
     connect(cmbprjtype, &QComboBox::activated, this, &MainForm::chooseProjectType);
+    watchClosing();
     txtprjid->installEventFilter(this);
     txtprjname->installEventFilter(this);
     cmbprjtype->installEventFilter(this);
 }
 
 bool MainForm::eventFilter(QObject* watched, QEvent* event) {
+    if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) && isClosing(this))
+        return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::FocusIn && watched == txtprjid && isFieldFocusChange(event)) {
         clearIdField();
     } else if (event->type() == QEvent::FocusOut && isFieldFocusChange(event)) {
@@ -294,17 +331,66 @@ void MainForm::clearIdField() {
 void MainForm::fillProjectList() {
     lstprj->clear();
     try {
+        const QHash<QString, QString> ssuUnits = lastSsuTimeUnits(connection_.cn());
         for (const ProjectHeader& p : ProjectStore::listByName(connection_.cn())) {
             QTreeWidgetItem* item = addListRow(lstprj, {p.id, p.name, p.type, p.incharge, dateText(p.start),
-                                                        dateText(p.end), estimateText(p.estimate)});
+                                                        dateText(p.end), labelledEstimate(p, ssuUnits)});
             item->setData(ColStart, Qt::UserRole, p.start);
             item->setData(ColEnd, Qt::UserRole, p.end);
+            item->setData(ColEstimate, Qt::UserRole, estimateText(p.estimate));
         }
         resortList(lstprj);
         fitColumns(lstprj, kListWidths);
     } catch (const DbError& e) {
         reportDatabaseError(ctx_.prompter, e.text());
     }
+    filterProjects();
+}
+
+void MainForm::filterProjects() {
+    const QString wanted = txt_search->text().trimmed();
+    for (int i = 0; i < lstprj->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = lstprj->topLevelItem(i);
+        bool shown = wanted.isEmpty();
+        for (int column : {ColId, ColName, ColType})
+            shown = shown || item->text(column).contains(wanted, Qt::CaseInsensitive);
+        item->setHidden(!shown);
+    }
+}
+
+void MainForm::deleteProject() {
+    const QString id = txtprjid->currentText().trimmed();
+    if (id.isEmpty() || currentUserGroup(ctx_) != kGroupAdministrator)
+        return;
+    std::optional<ProjectHeader> p;
+    try {
+        p = ProjectStore::findById(connection_.cn(), id);
+    } catch (const DbError& e) {
+        reportDatabaseError(ctx_.prompter, e.text());
+        return;
+    }
+    if (!p)
+        return fail(QStringLiteral("There is no project with the ID ") + id, programTitle(), txtprjid);
+    const auto answer = ctx_.prompter->ask(
+        QStringLiteral("You are Deleting the project %1 - %2 with its estimate, costing and schedule")
+            .arg(id, p->name),
+        programTitle(), Prompter::Buttons::DeleteOkCancel, Prompter::Icon::Question);
+    if (answer != Prompter::Answer::Ok)
+        return;
+    try {
+        BusyCursor busy;
+        ProjectStore::remove(connection_.cn(), id);
+    } catch (const DbError& e) {
+        reportDatabaseError(ctx_.prompter, e.text());
+        return;
+    }
+    announce(this, QStringLiteral("Project deleted"));
+    refreshProjects();
+}
+
+void MainForm::updateDeleteButton() {
+    cmd_prjdelete->setEnabled(currentUserGroup(ctx_) == kGroupAdministrator &&
+                              !txtprjid->currentText().trimmed().isEmpty());
 }
 
 void MainForm::fillHiddenLists() {
@@ -426,7 +512,7 @@ void MainForm::clickRow(QTreeWidgetItem* item) {
         DTPicker6->setDate(start);
     if (end.isValid())
         DTPicker7->setDate(end);
-    txtest->setText(item->text(ColEstimate));
+    txtest->setText(item->data(ColEstimate, Qt::UserRole).toString());
 }
 
 void MainForm::fail(const QString& text, const QString& title, QWidget* focus) {
@@ -488,11 +574,12 @@ void MainForm::save() {
     }
     announce(this, QStringLiteral("Project saved"));
 
+    // The type stays: the next project is usually of the same kind, and a blank type is refused.
+    const QString type = cmbprjtype->currentText();
     clearIdField();
     txtprjname->clear();
     txtest->clear();
-    cmbprjtype->setCurrentIndex(-1);
-    cmbprjtype->setEditText(QString());
+    cmbprjtype->setEditText(type);
     for (QComboBox* hidden : {cmbprjin, cmb_PM, cmb_GL})
         hidden->setCurrentIndex(-1);
     if (cmb_tech->count() > 0)

@@ -36,6 +36,8 @@ public:
     void chooseProjectType(int index);
     void clickRow(QTreeWidgetItem* item);
     void save();
+    // "Delete": asks, then removes the project in the Project Id field and everything tied to it.
+    void deleteProject();
     void refreshProjects();
 
 protected:
@@ -47,6 +49,9 @@ private:
     void fillIdList();
     void clearIdField();
     void fillProjectList();
+    // Shows only the rows whose id, name or type contain the search text.
+    void filterProjects();
+    void updateDeleteButton();
     void fillHiddenLists();
     void enterNewState();
     void enterExistingState(const QString& id);
@@ -70,6 +75,8 @@ private:
     QDateEdit* DTPicker7 = nullptr;
     QLineEdit* txtest = nullptr;
     QPushButton* cmdprjsave = nullptr;
+    QPushButton* cmd_prjdelete = nullptr;
+    QLineEdit* txt_search = nullptr;
     QComboBox* cmbprjin = nullptr;
     QComboBox* cmb_PM = nullptr;
     QComboBox* cmb_GL = nullptr;

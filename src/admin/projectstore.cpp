@@ -1,8 +1,11 @@
 #include "projectstore.h"
 
+#include "history/baselinestore.h"
+
 #include "core/numbers.h"
 #include "core/prompter.h"
 #include "data/engine.h"
+#include "data/schema.h"
 #include "data/sql.h"
 
 #include <QSqlQuery>
@@ -167,6 +170,43 @@ bool save(const QSqlDatabase& db, const ProjectHeader& h) {
 
 bool add(const QSqlDatabase& db, const ProjectHeader& h) {
     return write(db, h, Existing::Keep);
+}
+
+bool remove(const QSqlDatabase& db, const QString& id) {
+    return retried([&]() -> bool {
+        Transaction tx(db);
+        QSqlQuery found = runQuery(
+            db, QStringLiteral("select frq_vn_project_name from project where frq_vn_project_id = ?"), {id});
+        bool exists = false;
+        QStringList names;
+        while (found.next()) {
+            exists = true;
+            if (!found.value(0).isNull())
+                names << found.value(0).toString();
+        }
+        found.finish();
+        if (!exists)
+            return false;
+        // Table and column names come from the schema, never from the user.
+        for (const auto& [table, column] : projectIdColumns())
+            runQuery(db, QStringLiteral("delete from %1 where %2 = ?").arg(table, column), {id});
+        // A project's frozen versions go with it.
+        BaselineStore::removeAllOf(db, id);
+        // The SSU estimate belongs to the name: it stays while another project is still called so.
+        names.removeDuplicates();
+        for (const QString& name : names) {
+            QSqlQuery others = runQuery(
+                db, QStringLiteral("select count(*) from project where frq_vn_project_name = ?"), {name});
+            const bool kept = others.next() && others.value(0).toInt() > 0;
+            others.finish();
+            if (kept)
+                continue;
+            for (const auto& [table, column] : projectNameColumns())
+                runQuery(db, QStringLiteral("delete from %1 where %2 = ?").arg(table, column), {name});
+        }
+        tx.commit();
+        return true;
+    });
 }
 
 } // namespace ProjectStore

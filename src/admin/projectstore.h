@@ -44,6 +44,10 @@ bool save(const QSqlDatabase& db, const ProjectHeader& header);
 // Adds the project unless a row has its id already (checked in the same transaction). Returns true when
 // added.
 bool add(const QSqlDatabase& db, const ProjectHeader& header);
+// Deletes the project with that id and every row tied to it, in one transaction: by id in every table,
+// and by name in the SSU tables unless another project keeps the name. False (nothing changed) when no
+// project has that id.
+bool remove(const QSqlDatabase& db, const QString& id);
 
 } // namespace ProjectStore
 

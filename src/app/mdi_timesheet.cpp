@@ -16,6 +16,7 @@
 #include "schedule/frm_schedule.h"
 #include "schedule/holidays.h"
 #include "ui_common/relabel.h"
+#include "ui_common/widgets.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -66,9 +67,12 @@ bool MDI_TimeSheet::load() {
 }
 
 QAction* MDI_TimeSheet::addCommand(QMenu* menu, const QString& objectName, const QString& text,
-                                   const QString& child) {
+                                   const QString& child, const QString& designed) {
     QAction* action = menu->addAction(text);
     action->setObjectName(objectName);
+    // The label table is written for the designed caption, without the access key added since.
+    if (!designed.isEmpty())
+        setDesignedText(action, designed);
     if (!child.isEmpty())
         connect(action, &QAction::triggered, this, [this, child] { showChild(child); });
     return action;
@@ -85,16 +89,16 @@ void MDI_TimeSheet::buildMenus() {
     admin->setStatusTip(tr("Create and change projects"));
     QMenu* estimation = file->addMenu(QStringLiteral("&Estimation"));
     estimation->setObjectName(QStringLiteral("mnuEstimation"));
-    addCommand(estimation, QStringLiteral("mnuSizeEffort"), QStringLiteral("Size && Effort Estimation"),
-               QStringLiteral("Frm_estimationdialog"));
-    addCommand(estimation, QStringLiteral("mnuCopyEstimate"), QStringLiteral("Copy an Existing Estimate"),
-               QStringLiteral("Frm_AddNew_Project"));
-    addCommand(estimation, QStringLiteral("mnuCostEstimation"), QStringLiteral("Cost Estimation"),
-               QStringLiteral("frm_cost_estimation"));
-    addCommand(estimation, QStringLiteral("mnuSchedule"), QStringLiteral("Schedule a project"),
-               QStringLiteral("Schedule"));
+    addCommand(estimation, QStringLiteral("mnuSizeEffort"), QStringLiteral("&Size && Effort Estimation"),
+               QStringLiteral("Frm_estimationdialog"), QStringLiteral("Size && Effort Estimation"));
+    addCommand(estimation, QStringLiteral("mnuCopyEstimate"), QStringLiteral("&Copy an Existing Estimate"),
+               QStringLiteral("Frm_AddNew_Project"), QStringLiteral("Copy an Existing Estimate"));
+    addCommand(estimation, QStringLiteral("mnuCostEstimation"), QStringLiteral("Cos&t Estimation"),
+               QStringLiteral("frm_cost_estimation"), QStringLiteral("Cost Estimation"));
+    addCommand(estimation, QStringLiteral("mnuSchedule"), QStringLiteral("Schedule a &project"),
+               QStringLiteral("Schedule"), QStringLiteral("Schedule a project"));
     addCommand(estimation, QStringLiteral("mnuBaselines"), QStringLiteral("&Baselines"),
-               QStringLiteral("frm_baselines"));
+               QStringLiteral("frm_baselines"), QStringLiteral("Baselines"));
     file->addSeparator()->setObjectName(QStringLiteral("mnuFileSep"));
     QAction* exitAction = addCommand(file, QStringLiteral("mnuExit"), QStringLiteral("E&xit"), {});
     connect(exitAction, &QAction::triggered, this, [this] { ctx_.endProgram(0); });
@@ -103,19 +107,28 @@ void MDI_TimeSheet::buildMenus() {
     tools->setObjectName(QStringLiteral("mnuTools"));
     addCommand(tools, QStringLiteral("mnuCompanyDetails"), QStringLiteral("Company &Details"),
                QStringLiteral("Frm_CompanyDetails"));
-    addCommand(tools, QStringLiteral("mnuCostItems"), QStringLiteral("Maintain Cost Items"),
-               QStringLiteral("matls"));
-    addCommand(tools, QStringLiteral("mnuHolidays"), QStringLiteral("Maintain Holidays"),
-               QStringLiteral("holidays"));
+    addCommand(tools, QStringLiteral("mnuCostItems"), QStringLiteral("Maintain &Cost Items"),
+               QStringLiteral("matls"), QStringLiteral("Maintain Cost Items"));
+    addCommand(tools, QStringLiteral("mnuHolidays"), QStringLiteral("Maintain &Holidays"),
+               QStringLiteral("holidays"), QStringLiteral("Maintain Holidays"));
 
     QMenu* reports = bar->addMenu(QStringLiteral("&Reports"));
     reports->setObjectName(QStringLiteral("mnuReports"));
-    addCommand(reports, QStringLiteral("mnuEstimationReports"), QStringLiteral("Estimation Reports"),
-               QStringLiteral("frm_estimation_reps"));
+    addCommand(reports, QStringLiteral("mnuEstimationReports"), QStringLiteral("&Estimation Reports"),
+               QStringLiteral("frm_estimation_reps"), QStringLiteral("Estimation Reports"));
 
     windowMenu_ = bar->addMenu(QStringLiteral("&Window"));
     windowMenu_->setObjectName(QStringLiteral("mnuWindow"));
     connect(windowMenu_, &QMenu::aboutToShow, this, &MDI_TimeSheet::fillWindowMenu);
+
+    // Closes the active child window; kept on the main window so the keys work whatever menu is shown.
+    closeChild_ = new QAction(tr("Cl&ose Window"), this);
+    closeChild_->setObjectName(QStringLiteral("mnuCloseWindow"));
+    closeChild_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_F4)});
+    closeChild_->setShortcutContext(Qt::WindowShortcut);
+    closeChild_->setToolTip(tr("Close the active window (Ctrl+W, Ctrl+F4)"));
+    connect(closeChild_, &QAction::triggered, mdi_, &QMdiArea::closeActiveSubWindow);
+    addAction(closeChild_);
 
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
@@ -275,9 +288,13 @@ void MDI_TimeSheet::registerChildren() {
 }
 
 QWidget* MDI_TimeSheet::showReport(const ReportCaller& caller) {
-    // An open viewer is only brought to the front; a new one shows what this caller asks for.
+    // An open viewer is brought to the front and shows what this caller asks for.
     reportCaller_ = caller;
-    return showChild(QStringLiteral("frm_est_reps"));
+    auto* open = qobject_cast<frm_est_reps*>(child(QStringLiteral("frm_est_reps")));
+    QWidget* shown = showChild(QStringLiteral("frm_est_reps"));
+    if (open)
+        open->showFor(caller);
+    return shown;
 }
 
 QWidget* MDI_TimeSheet::showBaselines(const QString& project) {
@@ -311,9 +328,17 @@ QWidget* MDI_TimeSheet::showChild(const QString& name) {
     if (!widget)
         return nullptr;
     widget->setAttribute(Qt::WA_DeleteOnClose);
+    enterMovesFocus(widget);
     QMdiSubWindow* sub = mdi_->addSubWindow(widget);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(windowIcon());
+    // The frame's own Close carries Ctrl+W and Ctrl+F4 too; two owners of one key leave it dead, so the
+    // main window's Close Window keeps them.
+    if (QMenu* system = sub->systemMenu())
+        for (QAction* a : system->actions())
+            if (a->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_W)) ||
+                a->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_F4)))
+                a->setShortcuts({});
     // A window that closes itself (a "Close" button, close()) takes its frame with it; a frame left
     // behind would show as an empty window and twice in the window list.
     connect(
@@ -344,7 +369,8 @@ void MDI_TimeSheet::fillWindowMenu() {
     tile->setObjectName(QStringLiteral("mnuTile"));
     QAction* closeAll = windowMenu_->addAction(tr("C&lose All"), mdi_, &QMdiArea::closeAllSubWindows);
     closeAll->setObjectName(QStringLiteral("mnuCloseAll"));
-    for (QAction* a : {cascade, tile, closeAll})
+    windowMenu_->addAction(closeChild_);
+    for (QAction* a : {cascade, tile, closeAll, closeChild_})
         a->setEnabled(!subs.isEmpty());
     windowMenu_->addSeparator();
     int n = 1;

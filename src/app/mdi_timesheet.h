@@ -70,7 +70,8 @@ private:
     void updateTitle();
     void updateClock();
     void onToolbar(QAction* action);
-    QAction* addCommand(QMenu* menu, const QString& objectName, const QString& text, const QString& child);
+    QAction* addCommand(QMenu* menu, const QString& objectName, const QString& text, const QString& child,
+                        const QString& designed = {});
 
     AppContext& ctx_;
     Timeconnectionclass connection_;
@@ -78,6 +79,7 @@ private:
     ReportCaller reportCaller_;
     QMdiArea* mdi_ = nullptr;
     QMenu* windowMenu_ = nullptr;
+    QAction* closeChild_ = nullptr;
     QToolBar* toolBar_ = nullptr;
     QLabel* statusPanels_[3] = {};
     QString designedTitle_;

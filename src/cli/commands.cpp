@@ -48,7 +48,8 @@ const QList<Command>& commandTable() {
            "an id already registered is refused"},
           {"projects edit ID [--name NAME] [--type TYPE] [--start DATE] [--end DATE] [--hours H] "
            "[--leader TEXT] [--technique SSU]",
-           "change the header of project ID; what is left out keeps its stored value"}},
+           "change the header of project ID; what is left out keeps its stored value"},
+          {"projects delete ID", "delete the project with that id and every row tied to it"}},
          projectsCommand},
         {"ssu",
          {{"ssu NAME [--save] --json", "the SSU estimate of project NAME as its window shows it on opening; "
@@ -86,7 +87,8 @@ const QList<Command>& commandTable() {
          true},
         {"cost-items",
          {{"cost-items [--json]", "the cost item catalogue in table order"},
-          {"cost-items add DESC RATE", "add a cost item, or change the unit cost of DESC"}},
+          {"cost-items add DESC RATE", "add a cost item, or change the unit cost of DESC"},
+          {"cost-items delete DESC", "delete the cost item DESC"}},
          costItemsCommand},
         {"cost",
          {{"cost NAME [--cost-per-pd X] [--add ITEM=QTY]... [--save] --json",
@@ -95,6 +97,7 @@ const QList<Command>& commandTable() {
         {"holidays",
          {{"holidays [--json]", "the holidays in table order"},
           {"holidays add DATE", "add a holiday (YYYY-MM-DD)"},
+          {"holidays delete DATE", "delete a holiday (YYYY-MM-DD)"},
           {"holidays import FILE.ics [--from YEAR] [--to YEAR]",
            "add the days of a calendar file within the years (this year and the next when left out)"},
           {"holidays export FILE.ics",

@@ -1,5 +1,6 @@
 #include "cliutil.h"
 #include "core/limits.h"
+#include "core/effortunits.h"
 #include "core/numbers.h"
 #include "cost/costcalc.h"
 #include "cost/coststore.h"
@@ -47,9 +48,12 @@ QJsonObject costingJson(const QString& name, const CostingSheet& sheet) {
 int costItemsCommand(Invocation& inv) {
     const bool json = takeFlag(inv.args, QStringLiteral("--json"));
     const bool add = !inv.args.isEmpty() && inv.args.first() == QLatin1String("add");
+    const bool remove = !inv.args.isEmpty() && inv.args.first() == QLatin1String("delete");
     if (add && inv.args.size() != 3)
         return usageError(inv, QStringLiteral("cost-items add: give a description and a unit rate"));
-    if (!add && !inv.args.isEmpty())
+    if (remove && inv.args.size() != 2)
+        return usageError(inv, QStringLiteral("cost-items delete: give one description"));
+    if (!add && !remove && !inv.args.isEmpty())
         return usageError(inv, QStringLiteral("cost-items: unknown argument ") + inv.args.first());
     Timeconnectionclass connection(inv.ctx);
     if (!connection.openIfClosed())
@@ -70,6 +74,15 @@ int costItemsCommand(Invocation& inv) {
                 return 1;
             }
             CostItemStore::save(db, description, rate);
+            if (json)
+                printJson(inv.out, catalogueJson(db));
+            return 0;
+        }
+        if (remove) {
+            if (!CostItemStore::remove(db, inv.args.at(1))) {
+                inv.err << "Non-existent Cost Item" << Qt::endl;
+                return 1;
+            }
             if (json)
                 printJson(inv.out, catalogueJson(db));
             return 0;
@@ -124,7 +137,7 @@ int costCommand(Invocation& inv) {
         return 1;
     try {
         const QSqlDatabase& db = connection.cn();
-        estimationdata(db, reports.acn());
+        estimationdata(db, reports.acn(), hoursPerDay(inv.ctx));
         const std::optional<QVariant> effort = CostingStore::summaryEffort(reports.acn(), name);
         const std::optional<StoredCosting> stored = CostingStore::load(db, name);
         if (!effort || !stored) {

@@ -41,6 +41,20 @@ int addHoliday(Invocation& inv, const QSqlDatabase& db) {
     return 0;
 }
 
+int deleteHoliday(Invocation& inv, const QSqlDatabase& db) {
+    if (inv.args.size() != 1)
+        return usageError(inv, QStringLiteral("holidays delete: give one date"));
+    const std::optional<QDate> day = parseIsoDate(inv.args.first());
+    if (!day)
+        return usageError(inv, QStringLiteral("holidays delete: the date must be YYYY-MM-DD"));
+    const auto iso = [](const QDate& d) { return d.toString(Qt::ISODate); };
+    if (HolidayStore::removeByText(db, iso(*day), iso) == 0) {
+        inv.err << "Non-existent Holiday!!" << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
+
 int importCalendar(Invocation& inv, const QSqlDatabase& db) {
     bool missing = false;
     const std::optional<QString> from = takeOption(inv.args, QStringLiteral("--from"), &missing);
@@ -96,7 +110,8 @@ int exportCalendar(Invocation& inv, const QSqlDatabase& db) {
 int holidaysCommand(Invocation& inv) {
     const bool json = takeFlag(inv.args, QStringLiteral("--json"));
     const QString sub = inv.args.isEmpty() ? QString() : inv.args.takeFirst();
-    const QStringList actions{QStringLiteral("add"), QStringLiteral("import"), QStringLiteral("export")};
+    const QStringList actions{QStringLiteral("add"), QStringLiteral("delete"), QStringLiteral("import"),
+                              QStringLiteral("export")};
     if (!sub.isEmpty() && !actions.contains(sub))
         return usageError(inv, QStringLiteral("holidays: unknown action ") + sub);
     Timeconnectionclass connection(inv.ctx);
@@ -111,6 +126,8 @@ int holidaysCommand(Invocation& inv) {
             return importCalendar(inv, connection.cn());
         if (sub == QLatin1String("export"))
             return exportCalendar(inv, connection.cn());
+        if (sub == QLatin1String("delete"))
+            return deleteHoliday(inv, connection.cn());
         return addHoliday(inv, connection.cn());
     } catch (const DbError& e) {
         inv.err << "quorva-cli holidays: " << e.text() << Qt::endl;

@@ -122,16 +122,38 @@ int writeProject(Invocation& inv, bool adding) {
     return 0;
 }
 
+int deleteProject(Invocation& inv, Timeconnectionclass& connection) {
+    if (inv.args.size() != 1)
+        return usageError(inv, QStringLiteral("projects delete: give one project id"));
+    if (!connection.openIfClosed())
+        return 1;
+    try {
+        if (!ProjectStore::remove(connection.cn(), inv.args.first())) {
+            inv.err << "quorva-cli projects delete: no project has the id \"" << inv.args.first() << "\""
+                    << Qt::endl;
+            return 1;
+        }
+    } catch (const DbError& e) {
+        inv.err << "quorva-cli projects delete: " << e.text() << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int projectsCommand(Invocation& inv) {
     if (!inv.args.isEmpty() &&
         (inv.args.first() == QLatin1String("add") || inv.args.first() == QLatin1String("edit")))
         return writeProject(inv, inv.args.takeFirst() == QLatin1String("add"));
+    Timeconnectionclass connection(inv.ctx);
+    if (!inv.args.isEmpty() && inv.args.first() == QLatin1String("delete")) {
+        inv.args.removeFirst();
+        return deleteProject(inv, connection);
+    }
     const bool json = takeFlag(inv.args, QStringLiteral("--json"));
     if (!inv.args.isEmpty())
         return usageError(inv, QStringLiteral("projects: unexpected argument ") + inv.args.first());
-    Timeconnectionclass connection(inv.ctx);
     if (!connection.openIfClosed())
         return 1;
     QList<ProjectHeader> projects;

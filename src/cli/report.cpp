@@ -91,7 +91,7 @@ std::variant<Report, int> scheduleReport(Invocation& inv) {
         return 1;
     try {
         // Choosing the project as the window does: a project without a schedule gets its default row.
-        ScheduleSession session(main.cn());
+        ScheduleSession session(main.cn(), hoursPerDay(inv.ctx));
         if (!session.choose(name, inv.ctx.today())) {
             inv.err << "quorva-cli report schedule: no project is named \"" << name << "\"" << Qt::endl;
             return 1;

@@ -89,7 +89,7 @@ int scheduleCommand(Invocation& inv) {
     if (!connection.openIfClosed())
         return 1;
     try {
-        ScheduleSession session(connection.cn());
+        ScheduleSession session(connection.cn(), hoursPerDay(inv.ctx));
         session.setStart(inv.ctx.today());
         if (!session.choose(name, inv.ctx.today())) {
             inv.err << "quorva-cli schedule: no project is named \"" << name << "\"" << Qt::endl;

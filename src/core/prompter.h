@@ -10,7 +10,8 @@ class Prompter {
 public:
     enum class Icon { None, Information, Warning, Critical, Question };
     // The Delete… forms ask before destroying something: their default answer is the safe one (Cancel, No).
-    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, DeleteOkCancel, DeleteYesNo };
+    // SaveDiscardCancel answers Yes for Save and No for Discard; Save is its default.
+    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, DeleteOkCancel, DeleteYesNo, SaveDiscardCancel };
     enum class Answer { Ok, Cancel, Yes, No };
 
     virtual ~Prompter() = default;

@@ -1,5 +1,7 @@
 #include "costreport.h"
 
+#include "core/effortunits.h"
+
 #include "core/numbers.h"
 #include "cost/costcalc.h"
 #include "cost/coststore.h"
@@ -73,8 +75,8 @@ QVariantMap data(const QSqlDatabase& mainDb, const QString& projectId, const QSt
 std::optional<Report> make(const AppContext& ctx, const QSqlDatabase& mainDb, const QSqlDatabase& reportsDb,
                            const QString& projectName) {
     const QString company = EstimationReports::companyName(mainDb);
-    estimationdata(mainDb, reportsDb);
-    const std::optional<QString> id = CostingStore::writeReportRow(mainDb, projectName);
+    estimationdata(mainDb, reportsDb, hoursPerDay(ctx));
+    const std::optional<QString> id = CostingStore::writeReportRow(mainDb, projectName, hoursPerDay(ctx));
     if (!id)
         return std::nullopt;
     return ReportEngine::render(ctx, QStringLiteral("rpt_costing"), QStringLiteral("Cost Report"), company,

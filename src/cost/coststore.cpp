@@ -4,6 +4,7 @@
 #include "core/numbers.h"
 #include "data/engine.h"
 #include "data/sql.h"
+#include "estimation/projecteffort.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -145,8 +146,9 @@ bool save(const QSqlDatabase& db, const QString& name, const QString& costPerPd,
             sql += QStringLiteral(", %1 = ?, %2 = ?, %3 = ?")
                        .arg(numbered("frq_vn_cost", i + 1), numbered("frq_vn_qt", i + 1),
                             numbered("frq_vn_utrt", i + 1));
-            values << lines[i].description << leadingNumber(lines[i].quantity)
-                   << leadingNumber(lines[i].unitRate);
+            // An empty line's description is the empty text, not null: the other tools read it as text.
+            const QString description = lines[i].description.isNull() ? QString("") : lines[i].description;
+            values << description << leadingNumber(lines[i].quantity) << leadingNumber(lines[i].unitRate);
         }
         // Names need not be unique: the first row found is the one that is costed.
         sql += QStringLiteral(" where frq_vn_project_name = ? and frq_vn_project_id = ?");
@@ -157,12 +159,16 @@ bool save(const QSqlDatabase& db, const QString& name, const QString& costPerPd,
     });
 }
 
-std::optional<QString> writeReportRow(const QSqlDatabase& db, const QString& name) {
+std::optional<QString> writeReportRow(const QSqlDatabase& db, const QString& name, double hoursPerDay) {
     return retried([&]() -> std::optional<QString> {
         Transaction tx(db);
-        const std::optional<StoredCosting> c = load(db, name);
+        std::optional<StoredCosting> c = load(db, name);
         if (!c)
             return std::nullopt;
+        // The report prices person days, whatever unit the estimate was saved in.
+        if (!c->estimatedEffort.isNull())
+            c->estimatedEffort =
+                personDaysOf(numberOf(c->estimatedEffort), storedEffortUnit(db, c->projectId), hoursPerDay);
         QSqlQuery found =
             runQuery(db, QStringLiteral("select count(*) from Report_costing where frq_vn_project_id = ?"),
                      {c->projectId});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/effortunits.h"
 #include "cost/costcalc.h"
 
 #include <QList>
@@ -43,8 +44,9 @@ std::optional<StoredCosting> load(const QSqlDatabase& db, const QString& name);
 // False when there is no such project.
 bool save(const QSqlDatabase& db, const QString& name, const QString& costPerPd, const CostLines& lines);
 // Brings the project's `Report_costing` row up to date from its stored costing (one row per project id).
-// Returns the project id, or nothing when no project has that name.
-std::optional<QString> writeReportRow(const QSqlDatabase& db, const QString& name);
+// Its effort is in person days. Returns the project id, or nothing when no project has that name.
+std::optional<QString> writeReportRow(const QSqlDatabase& db, const QString& name,
+                                      double hoursPerDay = kDefaultHoursPerDay);
 
 } // namespace CostingStore
 

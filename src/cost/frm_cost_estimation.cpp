@@ -1,5 +1,7 @@
 #include "frm_cost_estimation.h"
 
+#include "core/effortunits.h"
+
 #include "core/numbers.h"
 #include "cost/costreport.h"
 #include "cost/coststore.h"
@@ -42,6 +44,12 @@ frm_cost_estimation::frm_cost_estimation(AppContext& ctx, QWidget* parent)
 
     connection_.openIfClosed();
     reports_.openIfClosed();
+    // The summary is rebuilt before the first project is looked up in it, so opening finds its effort.
+    try {
+        estimationdata(connection_.cn(), reports_.acn(), hoursPerDay(ctx_));
+    } catch (const DbError& e) {
+        reportDatabaseError(ctx_.prompter, e.text());
+    }
     try {
         const QSignalBlocker block(cmb_proj_name);
         cmb_proj_name->addItems(CostingStore::projectNames(connection_.cn()));
@@ -58,13 +66,6 @@ frm_cost_estimation::frm_cost_estimation(AppContext& ctx, QWidget* parent)
         const QSignalBlocker block(txt_costitem);
         txt_costitem->addItems(CostItemStore::descriptions(connection_.cn()));
         txt_costitem->setCurrentIndex(-1);
-    } catch (const DbError& e) {
-        reportDatabaseError(ctx_.prompter, e.text());
-    }
-    // Rebuilt after the first project was looked up: it serves the later choices.
-    try {
-        reports_.openIfClosed();
-        estimationdata(connection_.cn(), reports_.acn());
     } catch (const DbError& e) {
         reportDatabaseError(ctx_.prompter, e.text());
     }
@@ -164,16 +165,17 @@ QWidget* frm_cost_estimation::buildCostingFrame() {
     savematl = new QPushButton;
     savematl->setObjectName(QStringLiteral("savematl"));
     savematl->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    savematl->setToolTip(QStringLiteral("Save"));
+    // Icon-only buttons: a shortcut each, named in the tooltip.
+    savematl->setShortcut(QKeySequence(Qt::ALT | Qt::Key_A));
+    savematl->setToolTip(QStringLiteral("Save the cost line (Alt+A)"));
     savematl->setAccessibleName(QStringLiteral("Save"));
     Command2 = new QPushButton;
     Command2->setObjectName(QStringLiteral("Command2"));
     Command2->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
-    Command2->setToolTip(QStringLiteral("Delete"));
+    Command2->setShortcut(QKeySequence(Qt::ALT | Qt::Key_L));
+    Command2->setToolTip(QStringLiteral("Delete the cost line (Alt+L)"));
     Command2->setAccessibleName(QStringLiteral("Delete"));
     connect(savematl, &QPushButton::clicked, this, &frm_cost_estimation::saveLine);
-    // Enter saves the line only from its quantity: from "Cost per PD" it would surprise.
-    connect(txt_qty, &QLineEdit::returnPressed, this, &frm_cost_estimation::saveLine);
     connect(Command2, &QPushButton::clicked, this, &frm_cost_estimation::deleteLine);
 
     auto* items = new QGridLayout;

@@ -56,15 +56,18 @@ void matls::buildUi() {
     savematl = new QPushButton;
     savematl->setObjectName(QStringLiteral("savematl"));
     savematl->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    savematl->setToolTip(QStringLiteral("Save Definition or Modifications"));
+    // Icon-only buttons: a shortcut each, named in the tooltip.
+    savematl->setShortcut(QKeySequence(Qt::ALT | Qt::Key_S));
+    savematl->setToolTip(QStringLiteral("Save Definition or Modifications (Alt+S)"));
     savematl->setAccessibleName(QStringLiteral("Save"));
     matlcancel = new QPushButton;
     matlcancel->setObjectName(QStringLiteral("matlcancel"));
     matlcancel->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
-    matlcancel->setToolTip(QStringLiteral("Delete Item"));
+    matlcancel->setShortcut(QKeySequence(Qt::ALT | Qt::Key_E));
+    matlcancel->setToolTip(QStringLiteral("Delete Item (Alt+E)"));
     matlcancel->setAccessibleName(QStringLiteral("Delete"));
     matlcancel->setEnabled(false);
-    setDefaultButton(this, savematl);
+    enterMovesFocus(this);
     connect(savematl, &QPushButton::clicked, this, &matls::saveItem);
     connect(matlcancel, &QPushButton::clicked, this, &matls::deleteItem);
 

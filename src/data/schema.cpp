@@ -301,6 +301,39 @@ const std::vector<std::pair<const char*, const char*>>& mainIndexes() {
 
 } // namespace
 
+const std::vector<std::pair<QString, QString>>& projectIdColumns() {
+    static const std::vector<std::pair<QString, QString>> columns{
+        {QStringLiteral("project"), QStringLiteral("frq_vn_project_id")},
+        {QStringLiteral("Report_costing"), QStringLiteral("frq_vn_project_id")},
+        {QStringLiteral("schedule"), QStringLiteral("frq_vn_project_id")},
+        {QStringLiteral("trqet_rp_effcmp"), QStringLiteral("frqet_prjid")},
+        {QStringLiteral("Report_ObjectPoints"), QStringLiteral("projectid")},
+        {QStringLiteral("Report_FP"), QStringLiteral("projectid")},
+        {QStringLiteral("Report_UseCase"), QStringLiteral("Project_Id")},
+        {QStringLiteral("trqvn_task_values"), QStringLiteral("frq_vn_project_id")},
+        {QStringLiteral("Trqvn_loc"), QStringLiteral("Projid")},
+        {QStringLiteral("Trqvn_cocomo1"), QStringLiteral("frq_vn_prjno")},
+        {QStringLiteral("trqvn_fpamk2"), QStringLiteral("frq_vn_proj_id")},
+        {QStringLiteral("trqvn_tcaf"), QStringLiteral("frq_vn_projectid")},
+        {QStringLiteral("Report_fpa2"), QStringLiteral("frq_vn_projid")},
+        {QStringLiteral("Trqvn_Obj"), QStringLiteral("frq_vn_Prj_id")},
+        {QStringLiteral("trqvn_component"), QStringLiteral("frq_vn_projectid")},
+        {QStringLiteral("trqvn_VAF"), QStringLiteral("frq_vn_projectid")},
+        {QStringLiteral("trqvn_usecase_list"), QStringLiteral("frq_vn_project_id")},
+        {QStringLiteral("trqvn_tf"), QStringLiteral("frq_vn_project_id")},
+        {QStringLiteral("trqvn_ef"), QStringLiteral("frq_vn_project_id")},
+    };
+    return columns;
+}
+
+const std::vector<std::pair<QString, QString>>& projectNameColumns() {
+    static const std::vector<std::pair<QString, QString>> columns{
+        {QStringLiteral("ssu_dtls"), QStringLiteral("ssu_prjname")},
+        {QStringLiteral("ssu_summary"), QStringLiteral("ssu_prjname")},
+    };
+    return columns;
+}
+
 QString createTables(QSqlDatabase& db, DatabaseFile file, bool withSeed) {
     QSqlQuery q(db);
     const Engine engine = engineOf(db);

@@ -50,6 +50,12 @@ QString createTables(QSqlDatabase& db, DatabaseFile file, bool withSeed = true);
 // The schema's tables that already exist in `db`, by their schema names.
 QStringList existingTables(const QSqlDatabase& db, DatabaseFile file);
 
+// The tables of the main database tied to a project by its id, with the column holding it; `project`
+// itself first. Deleting a project removes its rows from each.
+const std::vector<std::pair<QString, QString>>& projectIdColumns();
+// The tables tied to a project by its name (the SSU estimate), with the column holding it.
+const std::vector<std::pair<QString, QString>>& projectNameColumns();
+
 // Adds the lookup indexes a database file lacks, touching no row. Empty text on success, else the reason.
 QString createIndexes(QSqlDatabase& db, DatabaseFile file);
 

@@ -188,7 +188,7 @@ void Frm_AddNew_Project::buildUi() {
     cmd_ext_cancel = new QPushButton(QStringLiteral("&Close"));
     cmd_ext_cancel->setObjectName(QStringLiteral("cmd_ext_cancel"));
     cmd_ext_cancel->setToolTip(QStringLiteral("Close this window without copying"));
-    setDefaultButton(this, cmd_ext_ok);
+    enterMovesFocus(this);
 
     auto* frames = new QHBoxLayout;
     frames->addWidget(fraNew, 1, Qt::AlignTop);

@@ -55,6 +55,7 @@ frm_ssu::frm_ssu(AppContext& ctx, const EstimateChoice& choice, QWidget* parent)
         effortStep();
     }
     connect(TaskTab, &QTabWidget::currentChanged, this, &frm_ssu::tabStep);
+    savedSheet_ = sheetKey(readSheet());
 }
 
 void frm_ssu::buildUi() {
@@ -305,7 +306,7 @@ void frm_ssu::tabStep(int index) {
     }
 }
 
-void frm_ssu::refreshModules() {
+void frm_ssu::refreshModules(const QString& keep) {
     cmb_module->clear();
     cmb_module->setEditText(QString());
     try {
@@ -313,8 +314,16 @@ void frm_ssu::refreshModules() {
     } catch (const DbError& e) {
         reportDatabaseError(ctx_.prompter, e.text());
     }
-    if (cmb_module->currentIndex() < 0 && cmb_module->count() > 0)
+    if (!keep.isEmpty()) {
+        // The next element usually belongs to the module just used.
+        const int index = cmb_module->findText(keep, Qt::MatchExactly);
+        if (index >= 0)
+            cmb_module->setCurrentIndex(index);
+        else
+            cmb_module->setEditText(keep);
+    } else if (cmb_module->currentIndex() < 0 && cmb_module->count() > 0) {
         cmb_module->setCurrentIndex(0);
+    }
 }
 
 void frm_ssu::leaveWeightBox(QLineEdit* box, double fallback) {
@@ -440,7 +449,7 @@ void frm_ssu::saveElement() {
         return;
     }
     summaryRefresh();
-    refreshModules();
+    refreshModules(element.module);
     txt_nde->clear();
     txt_ade->clear();
     txt_cde->clear();
@@ -554,8 +563,20 @@ void frm_ssu::saveProject() {
         reportDatabaseError(ctx_.prompter, e.text());
         return;
     }
+    savedSheet_ = sheetKey(readSheet());
     cmd_rep->setEnabled(true);
     announce(this, QStringLiteral("Project saved"));
+}
+
+QStringList frm_ssu::sheetKey(const SsuSheet& s) {
+    QStringList key{s.size, s.timeUnit, s.total, s.perFp, s.equivalentFp, s.weightAde, s.weightCde};
+    for (int i = 0; i < 4; ++i)
+        key << s.labels[i] << s.productivities[i] << s.efforts[i];
+    return key;
+}
+
+bool frm_ssu::hasUnsavedChanges() const {
+    return sheetKey(readSheet()) != savedSheet_;
 }
 
 void frm_ssu::printReport() {
@@ -564,6 +585,22 @@ void frm_ssu::printReport() {
 }
 
 void frm_ssu::closeEvent(QCloseEvent* event) {
+    if (connection_.isOpen() && hasUnsavedChanges()) {
+        const auto answer = ctx_.prompter->ask(
+            QStringLiteral("The estimate of %1 has changes that are not saved. Save them?").arg(project_),
+            programTitle(), Prompter::Buttons::SaveDiscardCancel, Prompter::Icon::Question);
+        if (answer == Prompter::Answer::Cancel) {
+            event->ignore();
+            return;
+        }
+        if (answer == Prompter::Answer::Yes) {
+            saveProject();
+            if (hasUnsavedChanges()) { // refused or failed: the message said why, the window stays
+                event->ignore();
+                return;
+            }
+        }
+    }
     connection_.release();
     QWidget::closeEvent(event);
 }

@@ -56,7 +56,10 @@ private:
     QWidget* buildEntryFrame();
     QWidget* buildSummaryFrame();
     void tabStep(int index);
-    void refreshModules();
+    // Refills the Module box from the project's modules, keeping `keep` as its text when given.
+    void refreshModules(const QString& keep = {});
+    static QStringList sheetKey(const SsuSheet& sheet);
+    bool hasUnsavedChanges() const;
     void leaveWeightBox(QLineEdit* box, double fallback);
     // Size and efforts from the boxes as they stand; false after a database error.
     bool recomputeFigures();
@@ -70,6 +73,7 @@ private:
     QString project_;
     double weightAde_ = kDefaultWeightAde;
     double weightCde_ = kDefaultWeightCde;
+    QStringList savedSheet_; // the figures as last saved or loaded, to see unsaved changes
 
     QLineEdit* txt_prjname = nullptr;
     QLineEdit* txt_wtade = nullptr;

@@ -12,7 +12,7 @@ namespace quorva {
 frm_est_reps::frm_est_reps(AppContext& ctx, const ReportCaller& caller, QWidget* parent)
     : QWidget(parent), ctx_(ctx), connection_(ctx), reports_(ctx), caller_(caller) {
     setObjectName(QStringLiteral("frm_est_reps"));
-    setWindowTitle(QStringLiteral("Estimation Reports"));
+    setWindowTitle(QStringLiteral("Report Viewer"));
     rptview1 = new ReportViewer(ctx_);
     rptview1->setObjectName(QStringLiteral("rptview1"));
     rptview1->hide();
@@ -26,12 +26,22 @@ frm_est_reps::frm_est_reps(AppContext& ctx, const ReportCaller& caller, QWidget*
     showReport();
 }
 
+void frm_est_reps::showFor(const ReportCaller& caller) {
+    caller_ = caller;
+    showReport();
+}
+
 void frm_est_reps::showReport() {
     if (!connection_.isOpen())
         return;
     try {
         company_ = EstimationReports::companyName(connection_.cn());
         target_ = EstimationReports::decide(connection_.cn(), caller_);
+        // Its own title, apart from the chooser's, names the report it shows.
+        setWindowTitle(
+            target_.kind == summaryKind()
+                ? QStringLiteral("Report Viewer - Estimation Summary")
+                : QStringLiteral("Report Viewer - %1 Estimate of %2").arg(target_.kind, caller_.projectName));
         if (target_.kind == summaryKind()) {
             if (!reports_.isOpen())
                 return;
@@ -41,8 +51,8 @@ void frm_est_reps::showReport() {
             rptview1->show();
             rptview1->setReport(
                 EstimationReports::ssuReport(ctx_, connection_.cn(), company_, caller_.projectName));
-        }
-        // Any other technique has no report here: the window stays empty.
+        } else // any other technique has no report here: the window stays empty
+            rptview1->hide();
     } catch (const DbError& e) {
         rptview1->hide();
         reportDatabaseError(ctx_.prompter, e.text());

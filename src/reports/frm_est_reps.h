@@ -19,6 +19,9 @@ class frm_est_reps : public QWidget {
 public:
     frm_est_reps(AppContext& ctx, const ReportCaller& caller, QWidget* parent = nullptr);
 
+    // Shows what `caller` asks for, replacing the report shown before.
+    void showFor(const ReportCaller& caller);
+
     const ReportTarget& target() const { return target_; }
     QString companyName() const { return company_; }
     ReportViewer* viewer() const { return rptview1; }

@@ -36,7 +36,7 @@ frm_estimation_reps::frm_estimation_reps(AppContext& ctx, QWidget* parent)
     cmd_generate = new QPushButton(QStringLiteral("&Generate"));
     cmd_generate->setObjectName(QStringLiteral("cmd_generate"));
     cmd_generate->setToolTip(QStringLiteral("Show the report"));
-    setDefaultButton(this, cmd_generate);
+    enterMovesFocus(this);
 
     auto* grid = new QGridLayout;
     grid->addWidget(Label1, 0, 0);

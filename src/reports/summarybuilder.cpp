@@ -1,10 +1,12 @@
 #include "summarybuilder.h"
 
+#include "core/effortunits.h"
 #include "core/numbers.h"
 #include "core/prompter.h"
 #include "data/connection.h"
 #include "data/schema.h"
 #include "data/sql.h"
+#include "estimation/projecteffort.h"
 
 #include <charconv>
 #include <cmath>
@@ -86,7 +88,7 @@ struct SourceTables {
     QHash<QString, double> taskSums;
     QHash<QString, float> linesOfCode;
     QHash<QString, Pair> cocomo;           // first row: effort, lines of code
-    QHash<QString, QVariant> ssuSizes;     // last row per project name
+    QHash<QString, Pair> ssuRows;          // last row per project name: size, time unit
     QHash<QString, QVariant> productivity; // the first project row with the id
 
     // Reads the tables of the techniques in `techniques` only.
@@ -129,10 +131,7 @@ struct SourceTables {
                     cocomo.insert(q.value(0).toString(), {q.value(1), q.value(2)});
         }
         if (has("SSU")) {
-            QSqlQuery& q = db.run(QStringLiteral("select ssu_prjname, ssu_size from ssu_summary"));
-            while (q.next())
-                if (!q.value(0).isNull())
-                    ssuSizes.insert(q.value(0).toString(), q.value(1));
+            lastPair(ssuRows, "select ssu_prjname, ssu_size, ssu_time_unit from ssu_summary");
         }
     }
 
@@ -201,11 +200,16 @@ SummaryCells markTwo(const Fpa2Figures& f) {
     return cells;
 }
 
-SummaryCells ssu(const SourceTables& sources, const QString& name, const QVariant& storedEffort) {
+// The summary's column is person days: an estimate kept in person hours is converted, never stored back.
+SummaryCells ssu(const SourceTables& sources, const QString& name, const QVariant& storedEffort,
+                 double hoursPerDay) {
     SummaryCells cells;
-    if (const QVariant* size = SourceTables::find(sources.ssuSizes, name)) {
-        cells.size = cell(*size);
-        cells.effort = cell(storedEffort);
+    if (const SourceTables::Pair* row = SourceTables::find(sources.ssuRows, name)) {
+        cells.size = cell(row->first);
+        if (!storedEffort.isNull())
+            cells.effort =
+                personDaysOf(numberOf(storedEffort),
+                             storedEffortUnit(QStringLiteral("SSU"), textOf(row->second)), hoursPerDay);
     }
     return cells;
 }
@@ -421,7 +425,7 @@ bool alreadyStored(const QVariant& stored, double value) {
 
 } // namespace
 
-void estimationdata(const QSqlDatabase& mainDb, const QSqlDatabase& reportsDb) {
+void estimationdata(const QSqlDatabase& mainDb, const QSqlDatabase& reportsDb, double hoursPerDay) {
     struct ProjectRow {
         QString id, name, technique;
         QVariant equivalentFp, storedEffort;
@@ -482,7 +486,7 @@ void estimationdata(const QSqlDatabase& mainDb, const QSqlDatabase& reportsDb) {
                 if (!p.id.isNull())
                     cells = markTwo(lastFpa2->second);
             } else if (p.technique == QLatin1String("SSU"))
-                cells = ssu(sources, p.name, p.storedEffort);
+                cells = ssu(sources, p.name, p.storedEffort, hoursPerDay);
 
             reportStatements.run(
                 QStringLiteral("insert into Report_EstimationData (frqvn_prjid, frqvn_prjname, frqvn_tech, "
@@ -512,7 +516,7 @@ bool rebuildSummary(Timeconnectionclass& main, AccessClass& reports, Prompter* p
     }
     bool ok = true;
     try {
-        estimationdata(main.cn(), reports.acn());
+        estimationdata(main.cn(), reports.acn(), hoursPerDay(main.context()));
     } catch (const DbError& e) {
         reportDatabaseError(prompter, e.text());
         ok = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/effortunits.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -13,8 +15,10 @@ class Prompter;
 // Rebuilds the cross-project summary `Report_EstimationData` (reports database) from every project of the
 // main database, and writes each project's effort back into `frq_vn_estime` where its technique says so.
 // Both databases are written in one transaction each and committed only when the whole rebuild succeeded,
-// so a failure leaves the previous summary and every project's effort as they were. Throws DbError.
-void estimationdata(const QSqlDatabase& mainDb, const QSqlDatabase& reportsDb);
+// so a failure leaves the previous summary and every project's effort as they were. The effort column
+// is person days: an SSU estimate kept in person hours is divided by `hoursPerDay`. Throws DbError.
+void estimationdata(const QSqlDatabase& mainDb, const QSqlDatabase& reportsDb,
+                    double hoursPerDay = kDefaultHoursPerDay);
 
 // The Mark II sizing of one FPAII project, as `fpa2data` writes it into `Report_fpa2`.
 struct Fpa2Figures {

@@ -77,7 +77,7 @@ Schedule::Schedule(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx
     setWindowTitle(QStringLiteral("Schedule a Project"));
     buildUi();
     connection_.openIfClosed();
-    session_ = std::make_unique<ScheduleSession>(connection_.cn());
+    session_ = std::make_unique<ScheduleSession>(connection_.cn(), hoursPerDay(ctx_));
     dt_prj_stdt->setDate(ctx_.today());
     session_->setStart(ctx_.today());
 
@@ -177,7 +177,8 @@ QWidget* Schedule::buildHighLevelTab() {
     selectAllOnFocus(txt_ph_pd);
     cmd_sch_edt = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton), QString());
     cmd_sch_edt->setObjectName(QStringLiteral("cmd_sch_edt"));
-    cmd_sch_edt->setToolTip(QStringLiteral("Save Definition or Modifications"));
+    cmd_sch_edt->setShortcut(QKeySequence(Qt::ALT | Qt::Key_A));
+    cmd_sch_edt->setToolTip(QStringLiteral("Save Definition or Modifications (Alt+A)"));
     connect(cmd_sch_edt, &QPushButton::clicked, this, &Schedule::savePhaseEdit);
     txt_tot_sch_pd = makeBox("txt_tot_sch_pd", QStringLiteral("The sum of the phase efforts"), true);
     txt_tot_sch_pd->setMaximumWidth(100);
@@ -213,7 +214,7 @@ QWidget* Schedule::buildHighLevelTab() {
     connect(cmd_baselines, &QPushButton::clicked, this, [this] {
         emit baselinesRequested(session_ && session_->hasProject() ? session_->projectName() : QString());
     });
-    setDefaultButton(this, cmd_sch_edt);
+    enterMovesFocus(this);
 
     lvw_sched = makeList("lvw_sched",
                          {QStringLiteral("Sl. NO"), QStringLiteral("Phase"), QStringLiteral("Effort in PD"),
@@ -547,8 +548,8 @@ void Schedule::showExportControls() {
     fillDrives();
     exportPanel_->setVisible(true);
     cmd_exp_sch->setVisible(false);
-    // Start where the user keeps documents: the volume holding the home folder.
-    const QString home = QDir::homePath();
+    // Start in the folder last used, else the user's Documents, on the volume that holds it.
+    const QString home = startFolder();
     const QStorageInfo homeVolume(home);
     const int index = Drive1->findData(homeVolume.rootPath());
     if (index >= 0) {
@@ -612,14 +613,16 @@ void Schedule::exportSchedule() {
                               outcome.invalidFolder ? Prompter::Icon::Information : Prompter::Icon::Critical);
         return;
     }
+    rememberFolder(outcome.path);
     ctx_.prompter->inform(QStringLiteral("Excel file is created at - ") + outcome.path, programTitle(),
                           Prompter::Icon::Information);
+    announce(this, QStringLiteral("Excel file written to ") + QDir::toNativeSeparators(outcome.path));
     hideExportControls();
 }
 
 void Schedule::exportProjectXml() {
     const QString suggested =
-        QDir::home().filePath(exportBaseName(txt_prjname->text()) + QStringLiteral(".xml"));
+        QDir(startFolder()).filePath(exportBaseName(txt_prjname->text()) + QStringLiteral(".xml"));
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export to Project XML"),
                                                       suggested, QStringLiteral("Project XML (*.xml)"));
     if (!path.isEmpty())
@@ -638,6 +641,7 @@ void Schedule::exportProjectXmlTo(const QString& path) {
         ctx_.prompter->inform(error, programTitle(), Prompter::Icon::Critical);
         return;
     }
+    rememberFolder(path);
     announce(this, QStringLiteral("Project XML written to ") + QDir::toNativeSeparators(path));
 }
 

@@ -109,7 +109,7 @@ void holidays::buildUi() {
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(frame);
-    setDefaultButton(this, savematl);
+    enterMovesFocus(this);
 
     setTabOrder(dt_hols, savematl);
     setTabOrder(savematl, matlcancel);
@@ -176,10 +176,11 @@ void holidays::deleteHoliday() {
 
 void holidays::importCalendar() {
     const QString path =
-        QFileDialog::getOpenFileName(this, QStringLiteral("Import Holidays"), QDir::homePath(),
+        QFileDialog::getOpenFileName(this, QStringLiteral("Import Holidays"), startFolder(),
                                      QStringLiteral("iCalendar files (*.ics);;All files (*)"));
     if (path.isEmpty())
         return;
+    rememberFolder(path);
     // Recurring events are expanded over the years the user picks.
     QDialog ask(this);
     ask.setWindowTitle(QStringLiteral("Years of Recurring Holidays"));
@@ -219,7 +220,7 @@ void holidays::importCalendarFile(const QString& path, int fromYear, int toYear)
 
 void holidays::exportCalendar() {
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export Holidays"),
-                                                      QDir::home().filePath("holidays.ics"),
+                                                      QDir(startFolder()).filePath("holidays.ics"),
                                                       QStringLiteral("iCalendar files (*.ics)"));
     if (!path.isEmpty())
         exportCalendarFile(path);
@@ -237,6 +238,7 @@ void holidays::exportCalendarFile(const QString& path) {
         ctx_.prompter->inform(error, programTitle(), Prompter::Icon::Critical);
         return;
     }
+    rememberFolder(path);
     announce(this, QStringLiteral("Holidays exported to ") + QDir::toNativeSeparators(path));
 }
 

@@ -6,6 +6,7 @@
 #include "core/numbers.h"
 #include "data/engine.h"
 #include "data/sql.h"
+#include "estimation/projecteffort.h"
 
 #include <QSet>
 #include <QSqlRecord>
@@ -217,11 +218,12 @@ bool ScheduleSession::choose(const QString& name, const QDate& today) {
     const std::optional<ProjectHeader> project = ProjectStore::findByName(db_, name);
     if (!project)
         return false;
-    const double estimate = numberOf(project->estimate);
+    // The estimate in person days, whatever time unit the estimate was saved in.
+    const std::optional<double> estimate = estimatedEffortPersonDays(db_, project->id, hoursPerDay_);
     const std::optional<ScheduleRecord> row = ScheduleStore::load(db_, project->id);
     // Everything read is checked before the session takes any of it.
-    if (!project->estimate.isNull() && estimate >= 0)
-        requireStored(estimate, NumberKind::Days, QStringLiteral("estimated effort"), name);
+    if (estimate && *estimate >= 0)
+        requireStored(*estimate, NumberKind::Days, QStringLiteral("estimated effort"), name);
     if (row) {
         for (int i = 0; i < kPhaseCount; ++i)
             if (row->effortSet[i])
@@ -234,8 +236,7 @@ bool ScheduleSession::choose(const QString& name, const QDate& today) {
     }
     projectName_ = name;
     projectId_ = project->id;
-    estimateText_ =
-        !project->estimate.isNull() && estimate >= 0 ? generalText(estimate) : QStringLiteral("0");
+    estimateText_ = estimate && *estimate >= 0 ? generalText(*estimate) : QStringLiteral("0");
     if (!row) {
         defaultEfforts();
         return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calendar.h"
+#include "core/effortunits.h"
 #include "mspdi.h"
 #include "phaseschedule.h"
 #include "xlsxexport.h"
@@ -60,7 +61,9 @@ std::vector<MasterActivity> master(const QSqlDatabase& db);
 // The window, the command line and the tests drive the same steps through it. Throws DbError.
 class ScheduleSession {
 public:
-    explicit ScheduleSession(QSqlDatabase db) : db_(std::move(db)) {}
+    // `hoursPerDay` converts an estimate kept in person hours into the person days the schedule spreads.
+    explicit ScheduleSession(QSqlDatabase db, double hoursPerDay = kDefaultHoursPerDay)
+        : db_(std::move(db)), hoursPerDay_(hoursPerDay) {}
 
     // Choosing a project by name: false when no project has that name. A project without a schedule
     // row gets one with the default efforts; one with a row takes its resources and start (else `today`).
@@ -106,6 +109,7 @@ private:
     void recomputeOrRestore(const std::function<void()>& restore);
 
     QSqlDatabase db_;
+    double hoursPerDay_;
     QString projectName_;
     QString projectId_;
     QString estimateText_;

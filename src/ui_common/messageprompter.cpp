@@ -55,16 +55,23 @@ Prompter::Answer MessageBoxPrompter::ask(const QString& text, const QString& tit
     case Buttons::DeleteYesNo:
         standard = QMessageBox::Yes | QMessageBox::No;
         break;
+    case Buttons::SaveDiscardCancel:
+        standard = QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
+        break;
     }
     QMessageBox box(toIcon(icon), title, text, standard, QApplication::activeWindow());
     if (buttons == Buttons::DeleteOkCancel)
         box.setDefaultButton(QMessageBox::Cancel);
     else if (buttons == Buttons::DeleteYesNo)
         box.setDefaultButton(QMessageBox::No);
+    else if (buttons == Buttons::SaveDiscardCancel)
+        box.setDefaultButton(QMessageBox::Save);
     switch (box.exec()) {
     case QMessageBox::Yes:
+    case QMessageBox::Save:
         return Answer::Yes;
     case QMessageBox::No:
+    case QMessageBox::Discard:
         return Answer::No;
     case QMessageBox::Cancel:
         return Answer::Cancel;

@@ -1,5 +1,7 @@
 #include "reportviewer.h"
 
+#include "ui_common/widgets.h"
+
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
@@ -168,6 +170,8 @@ bool ReportViewer::exportPdf(const QString& fileName) {
         ctx_.prompter->inform(e.text(), tr("Export PDF"), Prompter::Icon::Warning);
         return false;
     }
+    rememberFolder(fileName);
+    announce(this, tr("PDF written to %1").arg(QDir::toNativeSeparators(fileName)));
     emit exported(fileName);
     return true;
 }
@@ -177,8 +181,7 @@ void ReportViewer::exportPdfAsked() {
         return;
     QString suggested = report_.title;
     suggested.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9 _-]")), QStringLiteral("_"));
-    const QString start = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                              .filePath(suggested + ".pdf");
+    const QString start = QDir(startFolder()).filePath(suggested + ".pdf");
     const QString file = QFileDialog::getSaveFileName(this, tr("Export PDF"), start, tr("PDF files (*.pdf)"));
     if (!file.isEmpty())
         exportPdf(file);

@@ -6,7 +6,9 @@
 #include <QCollator>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -50,11 +53,15 @@ protected:
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);
         const QString text = key->text();
-        if (text.isEmpty() || key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-            return false; // navigation, editing keys and shortcuts
+        if (text.isEmpty())
+            return false; // navigation and editing keys
         const QChar c = text.at(0);
         if (c.unicode() < 32 || c.unicode() == 127)
-            return false; // Backspace, Tab, Enter and other control characters
+            return false; // Backspace, Tab, Enter, Ctrl+C and other control characters
+        // A shortcut that matched never gets here; a letter with Alt or Ctrl held that matched none
+        // is no typing.
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            return true;
         const bool full = maxTyped_ > 0 && edit_->text().size() - edit_->selectedText().size() >= maxTyped_;
         if (full)
             return true;
@@ -73,6 +80,51 @@ private:
     int maxTyped_;
 };
 
+const char* const kClosing = "quorvaClosing";
+
+// Marks a widget that has been asked to close until the close has run its course: focus handlers of its
+// boxes must not start database work while the window's connection is being released. A close that is
+// refused (a question answered Cancel) clears the mark again.
+class ClosingMarker : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Close && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            widget->setProperty(kClosing, true);
+            QPointer<QWidget> guard(widget);
+            QTimer::singleShot(0, widget, [guard] {
+                if (guard && guard->isVisible())
+                    guard->setProperty(kClosing, QVariant());
+            });
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+bool isClosing(const QWidget* widget) {
+    // Any window between the box and the top counts, whether it is hidden already or has only begun
+    // to close.
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (w->property(kClosing).toBool() || (w->isHidden() && (w->isWindow() || w != widget)))
+            return true;
+    return false;
+}
+
+void watchClosing() {
+    static QPointer<ClosingMarker> marker;
+    if (!marker && QCoreApplication::instance()) {
+        marker = new ClosingMarker(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(marker);
+    }
+}
+
+namespace {
+
 class FocusWatcher : public QObject {
 public:
     FocusWatcher(QWidget* widget, QObject* context, QEvent::Type type, std::function<void()> handler)
@@ -85,14 +137,7 @@ protected:
         return false;
     }
 
-    // A window that closes (or is destroyed) takes the focus away from its boxes; that is no user
-    // leaving a box, and the window's state may already be gone.
-    bool windowClosing() const {
-        for (const QWidget* w = widget_; w; w = w->parentWidget())
-            if ((w->isWindow() || qobject_cast<const QMdiSubWindow*>(w)) && w->isHidden())
-                return true;
-        return false;
-    }
+    bool windowClosing() const { return widget_ && isClosing(widget_); }
 
 private:
     QPointer<QWidget> widget_;
@@ -125,10 +170,12 @@ void selectAllOnFocus(QLineEdit* edit) {
 }
 
 void onFocusOut(QWidget* widget, QObject* context, std::function<void()> handler) {
+    watchClosing();
     widget->installEventFilter(new FocusWatcher(widget, context, QEvent::FocusOut, std::move(handler)));
 }
 
 void onFocusIn(QWidget* widget, QObject* context, std::function<void()> handler) {
+    watchClosing();
     widget->installEventFilter(new FocusWatcher(widget, context, QEvent::FocusIn, std::move(handler)));
 }
 
@@ -145,7 +192,8 @@ namespace {
 // a list, a multi-line box) keeps it; what reaches the window is decided here.
 class DefaultButtonFilter : public QObject {
 public:
-    DefaultButtonFilter(QWidget* window, QPushButton* button) : QObject(window), button_(button) {}
+    DefaultButtonFilter(QWidget* window, QPushButton* button)
+        : QObject(window), button_(button), moveOn_(button == nullptr) {}
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
@@ -169,8 +217,14 @@ protected:
         }
         if (!isOneLineEntry(focus))
             return false;
-        if (button_ && button_->isEnabled() && button_->isVisible())
-            button_->click();
+        if (!moveOn_) {
+            if (button_ && button_->isEnabled() && button_->isVisible())
+                button_->click();
+            return true;
+        }
+        // Like Tab: on to the next field.
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(focus, &tab);
         return true;
     }
 
@@ -187,7 +241,10 @@ private:
     }
 
     QPointer<QPushButton> button_;
+    bool moveOn_;
 };
+
+const char* const kEnterHandled = "quorvaEnterHandled";
 
 QCollator& nameCollator() {
     static QCollator collator = [] {
@@ -244,7 +301,15 @@ public:
 
 void setDefaultButton(QWidget* window, QPushButton* button) {
     button->setDefault(true);
+    window->setProperty(kEnterHandled, true);
     window->installEventFilter(new DefaultButtonFilter(window, button));
+}
+
+void enterMovesFocus(QWidget* window) {
+    if (window->property(kEnterHandled).toBool())
+        return;
+    window->setProperty(kEnterHandled, true);
+    window->installEventFilter(new DefaultButtonFilter(window, nullptr));
 }
 
 void makeTypedCombo(QComboBox* combo) {
@@ -345,6 +410,27 @@ void announce(QWidget* from, const QString& text) {
             return;
         }
     }
+}
+
+namespace {
+QString& lastFolder() {
+    static QString folder;
+    return folder;
+}
+} // namespace
+
+QString startFolder() {
+    if (!lastFolder().isEmpty() && QFileInfo(lastFolder()).isDir())
+        return lastFolder();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+void rememberFolder(const QString& fileOrFolder) {
+    if (fileOrFolder.isEmpty())
+        return;
+    const QFileInfo info(fileOrFolder);
+    lastFolder() = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
 }
 
 void closeWindow(QWidget* window) {

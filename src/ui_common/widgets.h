@@ -14,6 +14,7 @@ class QListWidget;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QWidget;
 
 namespace quorva {
 
@@ -63,6 +64,9 @@ public:
 // of `window`; a focused button takes Enter itself, and in a drop-down, list or date picker Enter does
 // what it does there and nothing more.
 void setDefaultButton(QWidget* window, QPushButton* button);
+// For a window without a default button: Enter in a one-line box moves to the next field, like Tab.
+// Does nothing where setDefaultButton already decides what Enter does.
+void enterMovesFocus(QWidget* window);
 
 // An editable drop-down whose typed text stays as typed: no automatic completion, so only choosing
 // from the list replaces the text.
@@ -90,6 +94,11 @@ QLineEdit* makeTextBox(const char* objectName, const QString& tip, bool readOnly
 // A short note in the main window's status bar ("Project saved"), for a few seconds.
 void announce(QWidget* from, const QString& text);
 
+// Where file and folder pickers start: the folder last used in one of them during this run, else the
+// user's Documents folder. `rememberFolder` takes a file (its folder is kept) or a folder.
+QString startFolder();
+void rememberFolder(const QString& fileOrFolder);
+
 // Closes a window, together with the frame that holds it inside the main window.
 void closeWindow(QWidget* window);
 
@@ -98,6 +107,12 @@ int twipsToPixels(int twips);
 
 // Sets each column to its designed width in twips, widened where its longest text needs more.
 void fitColumns(QTreeWidget* list, const QList<int>& twips);
+
+// Whether the window holding `widget` has begun to close (or is hidden): a window that closes takes the
+// focus from its boxes, which is no user leaving a box, and its connection may already be released.
+// onFocusOut and onFocusIn handlers are not called then.
+bool isClosing(const QWidget* widget);
+void watchClosing();
 
 // Calls `handler` when `edit` loses the focus (a slot-free signal for the few boxes that check on leave).
 void onFocusOut(QWidget* widget, QObject* context, std::function<void()> handler);
