@@ -10,6 +10,7 @@
 #include "frm_about.h"
 #include "frmsplash.h"
 #include "helpwindow.h"
+#include "history/frm_actuals.h"
 #include "reports/frm_est_reps.h"
 #include "reports/frm_estimation_reps.h"
 #include "schedule/frm_schedule.h"
@@ -92,6 +93,8 @@ void MDI_TimeSheet::buildMenus() {
                QStringLiteral("frm_cost_estimation"));
     addCommand(estimation, QStringLiteral("mnuSchedule"), QStringLiteral("Schedule a project"),
                QStringLiteral("Schedule"));
+    addCommand(estimation, QStringLiteral("mnuRecordActuals"), QStringLiteral("Record Actuals"),
+               QStringLiteral("frm_actuals"));
     file->addSeparator()->setObjectName(QStringLiteral("mnuFileSep"));
     QAction* exitAction = addCommand(file, QStringLiteral("mnuExit"), QStringLiteral("E&xit"), {});
     connect(exitAction, &QAction::triggered, this, [this] { ctx_.endProgram(0); });
@@ -244,6 +247,7 @@ void MDI_TimeSheet::registerChildren() {
                                                  true};
     children_[QStringLiteral("holidays")] = {[this] { return new holidays(ctx_); }, true};
     children_[QStringLiteral("Schedule")] = {[this] { return new Schedule(ctx_); }, true};
+    children_[QStringLiteral("frm_actuals")] = {[this] { return new frm_actuals(ctx_); }, true};
     children_[QStringLiteral("Frm_CompanyDetails")] = {[this] { return new Frm_CompanyDetails(ctx_); },
                                                        false};
 }

@@ -19,6 +19,9 @@ int costCommand(Invocation& inv);
 int holidaysCommand(Invocation& inv);
 int scheduleCommand(Invocation& inv);
 int migrateCommand(Invocation& inv);
+int actualsCommand(Invocation& inv);
+int accuracyCommand(Invocation& inv);
+int calibrateCommand(Invocation& inv);
 int helpCommand(Invocation& inv);
 
 const QList<Command>& commandTable() {
@@ -44,7 +47,8 @@ const QList<Command>& commandTable() {
          "  report summary --pdf FILE   the summary of all estimates (rebuilt first) as a PDF file\n"
          "  report ssu NAME --pdf FILE  the SSU estimate of project NAME as a PDF file\n"
          "  report cost NAME --pdf FILE the stored costing of project NAME as a PDF file\n"
-         "  report schedule NAME --pdf FILE  the schedule of project NAME as a PDF file\n",
+         "  report schedule NAME --pdf FILE  the schedule of project NAME as a PDF file\n"
+         "  report accuracy --pdf FILE  the accuracy of the estimates of finished projects as a PDF file\n",
          reportCommand, true},
         {"cost-items",
          "  cost-items [--json]      the cost item catalogue in table order\n"
@@ -67,6 +71,18 @@ const QList<Command>& commandTable() {
          "                           the phase and detailed schedule of project NAME as its window shows "
          "it\n",
          scheduleCommand},
+        {"actuals",
+         "  actuals NAME [--phase \"KEY=PD\"]... [--start DATE] [--finish DATE] [--cost X] [--complete] --json\n"
+         "                           record what project NAME really took (KEY: req, design, construction,\n"
+         "                           testing; KEY= clears a phase); without options show what is stored\n",
+         actualsCommand},
+        {"accuracy",
+         "  accuracy --json          MRE, MMRE, MdMRE, PRED(25), PRED(30) and bias of the completed projects\n",
+         accuracyCommand},
+        {"calibrate",
+         "  calibrate --json         productivity achieved per phase (PH per SSU: P25, median, P75) and the\n"
+         "                           fit effort = a * size^b over the completed SSU projects\n",
+         calibrateCommand},
         {"migrate",
          "  migrate --to-ini FILE    copy every table of the current databases into the empty pair\n"
          "                           that the [database] section of FILE names\n",

@@ -4,6 +4,7 @@
 #include "cost/costreport.h"
 #include "data/connection.h"
 #include "data/sql.h"
+#include "history/accuracyreport.h"
 #include "reports/estimationreports.h"
 #include "reports/reportengine.h"
 #include "reports/summarybuilder.h"
@@ -99,6 +100,18 @@ std::variant<Report, int> scheduleReport(Invocation& inv) {
     }
 }
 
+std::variant<Report, int> accuracyReport(Invocation& inv) {
+    if (!inv.args.isEmpty())
+        return usageError(inv,
+                          QStringLiteral("report accuracy: unexpected argument %1").arg(inv.args.first()));
+    Timeconnectionclass main(inv.ctx);
+    AccessClass reports(inv.ctx);
+    if (!rebuildSummary(main, reports, inv.ctx.prompter) || !reports.openIfClosed())
+        return 1;
+    return AccuracyReport::make(inv.ctx, loadAccuracy(main.cn(), reports.acn()),
+                                EstimationReports::companyName(main.cn()));
+}
+
 // The one table of report kinds; another report adds one entry here.
 const QList<ReportKind>& reportKinds() {
     static const QList<ReportKind> kinds{
@@ -106,6 +119,7 @@ const QList<ReportKind>& reportKinds() {
         {"ssu", "ssu NAME --pdf FILE", ssuReport},
         {"cost", "cost NAME --pdf FILE", costReport},
         {"schedule", "schedule NAME --pdf FILE", scheduleReport},
+        {"accuracy", "accuracy --pdf FILE", accuracyReport},
     };
     return kinds;
 }

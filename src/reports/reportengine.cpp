@@ -12,7 +12,10 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QTextDocument>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextFrame>
+#include <QTextObjectInterface>
 #include <QUrl>
 #include <mstch/mstch.hpp>
 
@@ -86,6 +89,64 @@ void addImages(QTextDocument& doc, const Report& report) {
         doc.addResource(QTextDocument::ImageResource, QUrl(it.key()), it.value());
 }
 
+constexpr int kDrawingObject = QTextFormat::UserObject + 1;
+constexpr int kDrawingName = QTextFormat::UserProperty + 1;
+
+// Paints a report's drawings where the text layout puts them.
+class DrawingHandler : public QObject, public QTextObjectInterface {
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+
+public:
+    DrawingHandler(const Report& report, double scale) : report_(report), scale_(scale) {}
+
+    QSizeF intrinsicSize(QTextDocument*, int, const QTextFormat& format) override {
+        const QTextImageFormat f = format.toImageFormat();
+        return QSizeF(f.width(), f.height()) * scale_;
+    }
+    void drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int, const QTextFormat& format) override {
+        const auto it = report_.drawings.constFind(format.stringProperty(kDrawingName));
+        if (it != report_.drawings.cend())
+            (*it)(*painter, rect);
+    }
+
+private:
+    const Report& report_;
+    double scale_;
+};
+
+// Turns each <img> that names a drawing into an object the handler paints. Images without a size get
+// a square of 400 pixels.
+void placeDrawings(QTextDocument& doc, const Report& report, QObject* handler) {
+    if (report.drawings.isEmpty())
+        return;
+    doc.documentLayout()->registerHandler(kDrawingObject, handler);
+    struct Place {
+        int position, length;
+        QTextImageFormat image;
+    };
+    std::vector<Place> places;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextImageFormat image = fragment.charFormat().toImageFormat();
+            if (fragment.charFormat().isImageFormat() && report.drawings.contains(image.name()))
+                places.push_back({fragment.position(), fragment.length(), image});
+        }
+    // From the end, so the positions still to come stay where they were.
+    for (auto p = places.rbegin(); p != places.rend(); ++p) {
+        QTextCharFormat drawing;
+        drawing.setObjectType(kDrawingObject);
+        drawing.setProperty(kDrawingName, p->image.name());
+        drawing.setProperty(QTextFormat::ImageWidth, p->image.width() > 0 ? p->image.width() : 400.0);
+        drawing.setProperty(QTextFormat::ImageHeight, p->image.height() > 0 ? p->image.height() : 400.0);
+        QTextCursor cursor(&doc);
+        cursor.setPosition(p->position);
+        cursor.setPosition(p->position + p->length, QTextCursor::KeepAnchor);
+        cursor.insertText(QString(QChar::ObjectReplacementCharacter), drawing);
+    }
+}
+
 } // namespace
 
 QString templatePath(const AppContext& ctx, const QString& baseName) {
@@ -136,6 +197,9 @@ int paint(const Report& report, QPagedPaintDevice* device) {
     doc.setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 9));
     addImages(doc, report);
     doc.setHtml(report.html);
+    // Sizes in the template are screen pixels, as for pictures.
+    DrawingHandler drawings(report, dpi / 96.0);
+    placeDrawings(doc, report, &drawings);
     doc.setDocumentMargin(0);
     doc.setPageSize(body.size());
     const int pages = doc.pageCount();
@@ -202,3 +266,5 @@ QString plainText(const Report& report) {
 }
 
 } // namespace quorva::ReportEngine
+
+#include "reportengine.moc"

@@ -7,9 +7,11 @@
 #include <QMap>
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 #include <stdexcept>
 
 class QPagedPaintDevice;
+class QPainter;
 class QTextDocument;
 
 namespace quorva {
@@ -30,6 +32,9 @@ struct Report {
     QString html;    // the rendered body
     // Pictures the body shows by name (<img src="NAME">), such as a chart drawn for the report.
     QMap<QString, QImage> images;
+    // Charts the body shows by name (<img src="NAME" width="W" height="H">, sizes in screen pixels), painted
+    // as vector drawing at the place and size the layout gives them, so a PDF keeps them sharp.
+    QMap<QString, std::function<void(QPainter&, const QRectF&)>> drawings;
 };
 
 // The report engine. A report is a mustache HTML template `<baseName>.html` kept in the program folder,
