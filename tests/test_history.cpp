@@ -218,10 +218,10 @@ void TestHistory::accuracyTakesCompletedProjectsWithBothFigures() {
     };
     const QList<Actuals> actuals{
         actual("A", {40, 30, {}, 10}),          // 80
-        actual("B", {{}, {}, 100, {}}),         // 100, another technique counts too
+        actual("B", {Opt(), Opt(), 100, Opt()}),         // 100, another technique counts too
         actual("C", {30, 30, {}, {}}, false),   // not completed
         actual("D", {10, 10, 10, 10}),          // no estimate
-        actual("E", {{}, {}, {}, {}}),          // nothing recorded
+        actual("E", {Opt(), Opt(), Opt(), Opt()}),          // nothing recorded
         actual("F", {0, 0, {}, {}}),            // recorded as nothing
     };
     const AccuracyResult r = accuracyOf(summary, actuals);
@@ -546,7 +546,7 @@ void TestHistory::cliAccuracyReport() {
     QVERIFY2(text.contains("Estimate Accuracy"), qPrintable(text));
     QVERIFY(text.contains("Alpha"));
     QVERIFY(text.contains("PRED(25)"));
-    QVERIFY(text.contains("Only 2 finished projects"));
+    QVERIFY(text.contains("not yet reliable")); // "fi" may come out as a ligature
     // The chart's labels are text in the PDF: the chart is drawn as vectors, not a picture.
     QVERIFY2(text.contains("actual = estimate"), qPrintable(text));
 }

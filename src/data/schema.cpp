@@ -345,7 +345,11 @@ const std::vector<TableDef>& ownTables(DatabaseFile file) {
 QString createOwnTables(QSqlDatabase& db, DatabaseFile file) {
     QSqlQuery q(db);
     const Engine engine = engineOf(db);
+    // Only the missing ones: a server answers "already exists" with a notice on stderr.
+    const QStringList present = db.tables(QSql::Tables);
     for (const TableDef& table : ownTables(file)) {
+        if (present.contains(table.name, Qt::CaseInsensitive))
+            continue;
         QStringList cols;
         for (const ColumnDef& c : table.columns)
             cols << c.name + QLatin1Char(' ') + ddlType(engine, c.type);

@@ -36,7 +36,7 @@ namespace quorva {
 // The accuracy tab's chart: the same painting as the report's.
 class ScatterChartWidget : public QWidget {
 public:
-    explicit ScatterChartWidget(QWidget* parent = nullptr) : QWidget(parent), chart_({}) {
+    explicit ScatterChartWidget(QWidget* parent = nullptr) : QWidget(parent), chart_(std::vector<ScatterChart::Point>{}) {
         setMinimumSize(260, 260);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     }

@@ -78,7 +78,7 @@ void ScatterChart::paint(QPainter& painter, const QRectF& area) const {
     painter.setPen(QPen(QColor(0x55, 0x55, 0x55), 0.8 * unit, Qt::DashLine));
     painter.drawLine(plot.bottomLeft(), plot.topRight());
     painter.setPen(text);
-    painter.drawText(QRectF(plot.right() - 60 * unit, plot.top() + 2 * unit, 58 * unit, 10 * unit),
+    painter.drawText(QRectF(plot.left(), plot.top() + 2 * unit, plot.width() - 3 * unit, 12 * unit),
                      Qt::AlignRight | Qt::AlignTop, QStringLiteral("actual = estimate"));
 
     painter.setPen(QPen(QColor(0x1f, 0x4e, 0x8c), 0.8 * unit));
