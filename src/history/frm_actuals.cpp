@@ -437,6 +437,7 @@ void frm_actuals::refreshAccuracy() {
             points.push_back({row.estimatePd, row.actualPd});
         }
         resortList(lvw_accuracy);
+        fitColumns(lvw_accuracy, {1400, 2800, 1500, 1500, 1200});
         chart->setPoints(std::move(points));
         const AccuracyFigures& f = r.figures;
         lbl_figures->setText(
@@ -458,6 +459,7 @@ void frm_actuals::refreshAccuracy() {
                                          q ? t(q->median) : QString(), q ? t(q->p75) : QString(),
                                          QString::number(q ? q->n : 0)});
         }
+        fitColumns(lvw_calibration, {2800, 1200, 1200, 1200, 1200});
         if (c.fit)
             lbl_fit->setText(tr("Total effort = %1 x size^%2 (person days, size in SSU); R\u00b2 %3, "
                                 "leave-one-out MMRE %4; from %5 projects.")
@@ -467,7 +469,7 @@ void frm_actuals::refreshAccuracy() {
                                  .arg(c.fit->n));
         else
             lbl_fit->setText(tr("The fit of effort against size needs at least %1 completed SSU projects "
-                                "with a size and an actual effort; there are %2.")
+                                "with a size and an actual effort; so far there are %2.")
                                  .arg(kMinFitProjects)
                                  .arg(c.n));
     } catch (const DbError& e) {
