@@ -107,11 +107,11 @@ void TestHistory::accuracyFigures_data() {
         << Opt(1.5 / 5) << Opt(0.25) << Opt(3.0 / 5) << Opt(4.0 / 5)
         << Opt((4.0 / 3 + 5.0 / 6 + 0.8 + 2 + 10.0 / 13) / 5) << Opt(3.0 / 5);
     QTest::newRow("even count: median of the middle two")
-        << Pairs{{90, 100}, {40, 50}, {13, 10}, {100, 100}} << Values{0.1, 0.2, 0.3, 0}
-        << Opt(0.6 / 4) << Opt(0.15) << Opt(3.0 / 4) << Opt(1.0) << Opt((10.0 / 9 + 1.25 + 10.0 / 13 + 1) / 4)
+        << Pairs{{90, 100}, {40, 50}, {13, 10}, {100, 100}} << Values{0.1, 0.2, 0.3, 0} << Opt(0.6 / 4)
+        << Opt(0.15) << Opt(3.0 / 4) << Opt(1.0) << Opt((10.0 / 9 + 1.25 + 10.0 / 13 + 1) / 4)
         << Opt(1.0 / 4);
-    QTest::newRow("none: no figures, not zeros") << Pairs{} << Values{} << Opt() << Opt() << Opt() << Opt()
-                                                 << Opt() << Opt();
+    QTest::newRow("none: no figures, not zeros")
+        << Pairs{} << Values{} << Opt() << Opt() << Opt() << Opt() << Opt() << Opt();
 }
 
 void TestHistory::accuracyFigures() {
@@ -130,9 +130,15 @@ void TestHistory::accuracyFigures() {
         QVERIFY2(near(f.mre[i], mre[i]), qPrintable(QString::number(f.mre[i], 'g', 17)));
     auto same = [](const char* name, Opt got, Opt want) {
         if (got.has_value() != want.has_value())
-            return QStringLiteral("%1: present %2, expected %3").arg(QLatin1String(name)).arg(got.has_value()).arg(want.has_value());
+            return QStringLiteral("%1: present %2, expected %3")
+                .arg(QLatin1String(name))
+                .arg(got.has_value())
+                .arg(want.has_value());
         if (want && !near(*got, *want))
-            return QStringLiteral("%1: %2, expected %3").arg(QLatin1String(name)).arg(*got, 0, 'g', 17).arg(*want, 0, 'g', 17);
+            return QStringLiteral("%1: %2, expected %3")
+                .arg(QLatin1String(name))
+                .arg(*got, 0, 'g', 17)
+                .arg(*want, 0, 'g', 17);
         return QString();
     };
     for (const QString& problem : {same("mmre", f.mmre, mmre), same("mdmre", f.mdmre, mdmre),
@@ -194,35 +200,37 @@ void TestHistory::fitNeedsThreeDistinctSizes() {
 void TestHistory::leaveOneOutByHand() {
     // ln size 0, 1, 2, 3 against ln effort 0, 1, 2, 4.
     const double e = std::exp(1.0);
-    const std::optional<LogLogFit> fit = fitLogLog({{1, 1}, {e, e}, {e * e, e * e}, {e * e * e, std::pow(e, 4)}});
+    const std::optional<LogLogFit> fit =
+        fitLogLog({{1, 1}, {e, e}, {e * e, e * e}, {e * e * e, std::pow(e, 4)}});
     QVERIFY(fit);
     // All four: b = Sxy / Sxx = 6.5 / 5, ln a = 7/4 - 1.3 * 1.5; residuals .2 -.1 -.4 .3 of a total 8.75.
     QVERIFY(near(fit->b, 1.3));
     QVERIFY(near(fit->a, std::exp(-0.2)));
     QVERIFY(near(fit->r2, 1 - 0.3 / 8.75));
-    // Without point 1: b = 3/2, ln a = -2/3, so MRE = 1 - e^(-2/3). Without 2: b = 9/7, ln a = -1/7, predicted
-    // ln 8/7 against 1: e^(1/7) - 1. Without 3: b = 19/14, ln a = -1/7, ln 18/7 against 2: e^(4/7) - 1.
-    // Without 4: b = 1, ln a = 0, ln 3 against 4: 1 - e^-1.
-    const double expected =
-        ((1 - std::exp(-2.0 / 3)) + (std::exp(1.0 / 7) - 1) + (std::exp(4.0 / 7) - 1) + (1 - std::exp(-1.0))) / 4;
+    // Without point 1: b = 3/2, ln a = -2/3, so MRE = 1 - e^(-2/3). Without 2: b = 9/7, ln a = -1/7,
+    // predicted ln 8/7 against 1: e^(1/7) - 1. Without 3: b = 19/14, ln a = -1/7, ln 18/7 against 2: e^(4/7)
+    // - 1. Without 4: b = 1, ln a = 0, ln 3 against 4: 1 - e^-1.
+    const double expected = ((1 - std::exp(-2.0 / 3)) + (std::exp(1.0 / 7) - 1) + (std::exp(4.0 / 7) - 1) +
+                             (1 - std::exp(-1.0))) /
+                            4;
     QVERIFY(fit->looMmre);
     QVERIFY2(near(*fit->looMmre, expected),
-             qPrintable(QStringLiteral("%1, expected %2").arg(*fit->looMmre, 0, 'g', 17).arg(expected, 0, 'g', 17)));
+             qPrintable(
+                 QStringLiteral("%1, expected %2").arg(*fit->looMmre, 0, 'g', 17).arg(expected, 0, 'g', 17)));
 }
 
 void TestHistory::accuracyTakesCompletedProjectsWithBothFigures() {
     const QList<SummaryEstimate> summary{
-        estimate("A", "SSU", 10, 100),   estimate("B", "Function Points", {}, 80),
-        estimate("C", "SSU", 10, 50),    estimate("D", "SSU", 10, {}),
-        estimate("E", "LOC", 1000, 40),  estimate("F", "SSU", 10, 60),
+        estimate("A", "SSU", 10, 100), estimate("B", "Function Points", {}, 80), estimate("C", "SSU", 10, 50),
+        estimate("D", "SSU", 10, {}),  estimate("E", "LOC", 1000, 40),           estimate("F", "SSU", 10, 60),
     };
     const QList<Actuals> actuals{
-        actual("A", {40, 30, {}, 10}),          // 80
-        actual("B", {Opt(), Opt(), 100, Opt()}),         // 100, another technique counts too
-        actual("C", {30, 30, {}, {}}, false),   // not completed
-        actual("D", {10, 10, 10, 10}),          // no estimate
-        actual("E", {Opt(), Opt(), Opt(), Opt()}),          // nothing recorded
-        actual("F", {0, 0, {}, {}}),            // recorded as nothing
+        actual("A", {40, 30, {}, 10}),             // 80
+        actual("B", {Opt(), Opt(), 100, Opt()}),   // 100, another technique counts too
+        actual("C", {30, 30, {}, {}}, false),      // not completed
+        actual("D", {10, 10, 10, 10}),             // no estimate
+        actual("E", {Opt(), Opt(), Opt(), Opt()}), // nothing recorded
+        actual("F", {0, 0, {}, {}}),               // recorded as nothing
     };
     const AccuracyResult r = accuracyOf(summary, actuals);
     QCOMPARE(r.rows.size(), 2);
@@ -266,11 +274,11 @@ void TestHistory::calibrationPerPhase() {
         estimate("D", "SSU", 0, 1),  estimate("E", "FPAII", 5, 1), estimate("F", "SSU", 50, 1),
     };
     const QList<Actuals> actuals{
-        actual("A", {10, 20, {}, 5}),   // PH per SSU at 8 h: 2, 4, -, 1
-        actual("B", {10, {}, 0, 5}),    // 4, -, -, 2
-        actual("C", {10, {}, {}, {}}),  // 8
-        actual("D", {10, 10, 10, 10}),  // no size
-        actual("E", {10, 10, 10, 10}),  // not SSU
+        actual("A", {10, 20, {}, 5}),  // PH per SSU at 8 h: 2, 4, -, 1
+        actual("B", {10, {}, 0, 5}),   // 4, -, -, 2
+        actual("C", {10, {}, {}, {}}), // 8
+        actual("D", {10, 10, 10, 10}), // no size
+        actual("E", {10, 10, 10, 10}), // not SSU
         actual("F", {99, 99, 99, 99}, false),
     };
     const CalibrationResult c = calibrationOf(summary, actuals, 8);
@@ -414,8 +422,8 @@ void TestHistory::cliActualsContract() {
     QVERIFY(o.value("phases").toObject().value("req").isNull());
     QCOMPARE(o.value("complete").toBool(), false);
 
-    run = cli(f, {"actuals", "Alpha", "--phase", "req=6", "--phase", "construction=9.5", "--start", "2026-01-05",
-                  "--finish", "2026-02-27", "--cost", "12000", "--complete", "--json"});
+    run = cli(f, {"actuals", "Alpha", "--phase", "req=6", "--phase", "construction=9.5", "--start",
+                  "2026-01-05", "--finish", "2026-02-27", "--cost", "12000", "--complete", "--json"});
     QCOMPARE(run.code, 0);
     o = json(run.out);
     const QJsonObject phases = o.value("phases").toObject();
@@ -472,9 +480,13 @@ void TestHistory::cliAccuracyAndCalibrate() {
     addSsuProject(f, "P2", "Beta", 20, 12);
     addSsuProject(f, "P3", "Gamma", 10, 8);
     addSsuProject(f, "P4", "Delta", 10, 8);
-    QCOMPARE(cli(f, {"actuals", "Alpha", "--phase", "req=10", "--phase", "construction=15", "--complete"}).code, 0);
-    QCOMPARE(cli(f, {"actuals", "Beta", "--phase", "req=5", "--phase", "construction=10", "--complete"}).code, 0);
-    QCOMPARE(cli(f, {"actuals", "Gamma", "--phase", "req=2", "--phase", "construction=8", "--complete"}).code, 0);
+    QCOMPARE(
+        cli(f, {"actuals", "Alpha", "--phase", "req=10", "--phase", "construction=15", "--complete"}).code,
+        0);
+    QCOMPARE(cli(f, {"actuals", "Beta", "--phase", "req=5", "--phase", "construction=10", "--complete"}).code,
+             0);
+    QCOMPARE(cli(f, {"actuals", "Gamma", "--phase", "req=2", "--phase", "construction=8", "--complete"}).code,
+             0);
     QCOMPARE(cli(f, {"actuals", "Delta", "--phase", "req=50"}).code, 0); // still running
 
     quorva::test::CliRun run = cli(f, {"accuracy", "--json"});

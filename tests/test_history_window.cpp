@@ -25,15 +25,17 @@ void addSsuProject(Fixture& f, const QString& id, const QString& name, double si
     f.exec("insert into project (frq_vn_project_id, frq_vn_project_name, frq_et_est_tech, frq_vn_estime) "
            "values (?, ?, 'SSU', ?)",
            {id, name, estimate});
-    f.exec("insert into ssu_summary (ssu_prjname, ssu_size, ssu_req_name, ssu_des_name, ssu_const_name, "
-           "ssu_tst_name, ssu_req_prod, ssu_des_prod, ssu_const_prod, ssu_tst_prod, ssu_time_unit, ssu_wtade, "
-           "ssu_wtcde) values (?, ?, 'Requirements Analysis', 'Design', 'Construction', 'Testing', '4', '6', "
-           "'7', '3', ?, 0.35, 1.25)",
-           {name, size, unit});
+    f.exec(
+        "insert into ssu_summary (ssu_prjname, ssu_size, ssu_req_name, ssu_des_name, ssu_const_name, "
+        "ssu_tst_name, ssu_req_prod, ssu_des_prod, ssu_const_prod, ssu_tst_prod, ssu_time_unit, ssu_wtade, "
+        "ssu_wtcde) values (?, ?, 'Requirements Analysis', 'Design', 'Construction', 'Testing', '4', '6', "
+        "'7', '3', ?, 0.35, 1.25)",
+        {name, size, unit});
 }
 
 void addActuals(Fixture& f, const QString& id, double req, bool complete = true) {
-    f.exec("insert into quorva_actuals (project_id, req_pd, completed) values (?, ?, ?)", {id, req, complete ? 1 : 0});
+    f.exec("insert into quorva_actuals (project_id, req_pd, completed) values (?, ?, ?)",
+           {id, req, complete ? 1 : 0});
 }
 
 } // namespace

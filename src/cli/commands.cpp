@@ -72,12 +72,14 @@ const QList<Command>& commandTable() {
          "it\n",
          scheduleCommand},
         {"actuals",
-         "  actuals NAME [--phase \"KEY=PD\"]... [--start DATE] [--finish DATE] [--cost X] [--complete] --json\n"
+         "  actuals NAME [--phase \"KEY=PD\"]... [--start DATE] [--finish DATE] [--cost X] [--complete] "
+         "--json\n"
          "                           record what project NAME really took (KEY: req, design, construction,\n"
          "                           testing; KEY= clears a phase); without options show what is stored\n",
          actualsCommand},
         {"accuracy",
-         "  accuracy --json          MRE, MMRE, MdMRE, PRED(25), PRED(30) and bias of the completed projects\n",
+         "  accuracy --json          MRE, MMRE, MdMRE, PRED(25), PRED(30) and bias of the completed "
+         "projects\n",
          accuracyCommand},
         {"calibrate",
          "  calibrate --json         productivity achieved per phase (PH per SSU: P25, median, P75) and the\n"

@@ -1,3 +1,4 @@
+#include "history/history.h"
 #include "admin/projectstore.h"
 #include "cliutil.h"
 #include "core/effortunits.h"
@@ -5,7 +6,6 @@
 #include "core/numbers.h"
 #include "data/connection.h"
 #include "data/sql.h"
-#include "history/history.h"
 #include "reports/summarybuilder.h"
 
 #include <QJsonArray>
@@ -71,8 +71,9 @@ int actualsCommand(Invocation& inv) {
         const QString key = eq < 0 ? arg.trimmed() : arg.left(eq).trimmed();
         const int index = historyPhaseIndex(key);
         if (eq < 0 || index < 0)
-            return usageError(inv, QStringLiteral("actuals: --phase needs KEY=PD with KEY one of req, design, "
-                                                  "construction, testing"));
+            return usageError(inv,
+                              QStringLiteral("actuals: --phase needs KEY=PD with KEY one of req, design, "
+                                             "construction, testing"));
         const QString value = arg.mid(eq + 1);
         if (isBlank(value)) {
             phaseEdits[index] = std::optional<double>(); // KEY= clears the phase
@@ -80,7 +81,8 @@ int actualsCommand(Invocation& inv) {
         }
         const std::optional<double> pd = parseNumber(value);
         const QString problem =
-            pd ? checkNumber(*pd, NumberKind::Days, QStringLiteral("Actual %1 effort").arg(historyPhaseLabels()[index]))
+            pd ? checkNumber(*pd, NumberKind::Days,
+                             QStringLiteral("Actual %1 effort").arg(historyPhaseLabels()[index]))
                : QStringLiteral("actuals: \"%1\" is not a number of person days").arg(value);
         if (!problem.isEmpty())
             return usageError(inv, problem);
@@ -155,16 +157,16 @@ int accuracyCommand(Invocation& inv) {
                                         {QStringLiteral("actual_pd"), row.actualPd},
                                         {QStringLiteral("mre"), row.mre}});
         const AccuracyFigures& f = r.figures;
-        printJson(inv.out,
-                  QJsonObject{{QStringLiteral("n"), f.n},
-                              {QStringLiteral("projects"), projects},
-                              {QStringLiteral("mmre"), optionalJson(f.mmre)},
-                              {QStringLiteral("mdmre"), optionalJson(f.mdmre)},
-                              {QStringLiteral("pred25"), optionalJson(f.pred25)},
-                              {QStringLiteral("pred30"), optionalJson(f.pred30)},
-                              {QStringLiteral("bias"), optionalJson(f.bias)},
-                              {QStringLiteral("over_share"), optionalJson(f.overShare)},
-                              {QStringLiteral("warning"), r.warning.isEmpty() ? QJsonValue() : QJsonValue(r.warning)}});
+        printJson(inv.out, QJsonObject{{QStringLiteral("n"), f.n},
+                                       {QStringLiteral("projects"), projects},
+                                       {QStringLiteral("mmre"), optionalJson(f.mmre)},
+                                       {QStringLiteral("mdmre"), optionalJson(f.mdmre)},
+                                       {QStringLiteral("pred25"), optionalJson(f.pred25)},
+                                       {QStringLiteral("pred30"), optionalJson(f.pred30)},
+                                       {QStringLiteral("bias"), optionalJson(f.bias)},
+                                       {QStringLiteral("over_share"), optionalJson(f.overShare)},
+                                       {QStringLiteral("warning"),
+                                        r.warning.isEmpty() ? QJsonValue() : QJsonValue(r.warning)}});
     } catch (const DbError& e) {
         inv.err << "quorva-cli accuracy: " << e.text() << Qt::endl;
         return 1;

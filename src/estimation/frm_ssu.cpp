@@ -398,7 +398,8 @@ void frm_ssu::summaryRefresh() {
 }
 
 void frm_ssu::useCalibratedProductivity() {
-    const QString unit = cmb_time_unit->currentText().isEmpty() ? timeUnitPhPerSsu() : cmb_time_unit->currentText();
+    const QString unit =
+        cmb_time_unit->currentText().isEmpty() ? timeUnitPhPerSsu() : cmb_time_unit->currentText();
     const double perDay = hoursPerDay(ctx_);
     std::array<std::optional<HistoryRange>, kHistoryPhaseCount> medians;
     {
@@ -406,7 +407,8 @@ void frm_ssu::useCalibratedProductivity() {
         if (!rebuildSummary(connection_, reports, ctx_.prompter) || !reports.openIfClosed())
             return;
         try {
-            medians = calibratedProductivities(loadCalibration(connection_.cn(), reports.acn(), perDay), unit, perDay);
+            medians = calibratedProductivities(loadCalibration(connection_.cn(), reports.acn(), perDay), unit,
+                                               perDay);
         } catch (const DbError& e) {
             reportDatabaseError(ctx_.prompter, e.text());
             return;
@@ -424,14 +426,16 @@ void frm_ssu::useCalibratedProductivity() {
         few = few || medians[i]->n < kReliableProjectCount;
     }
     if (lines.isEmpty()) {
-        ctx_.prompter->inform(QStringLiteral("No completed SSU project has recorded actuals yet, so there is no "
-                                             "calibrated productivity."),
-                              programTitle(), Prompter::Icon::Information);
+        ctx_.prompter->inform(
+            QStringLiteral("No completed SSU project has recorded actuals yet, so there is no "
+                           "calibrated productivity."),
+            programTitle(), Prompter::Icon::Information);
         return;
     }
-    QString question = QStringLiteral("Set the productivities to the medians of the completed SSU projects (%1)?\n\n")
-                           .arg(unit) +
-                       lines.join(QLatin1Char('\n'));
+    QString question =
+        QStringLiteral("Set the productivities to the medians of the completed SSU projects (%1)?\n\n")
+            .arg(unit) +
+        lines.join(QLatin1Char('\n'));
     if (few)
         question += QStringLiteral("\n\nA figure from fewer than %1 projects is not yet reliable.")
                         .arg(kReliableProjectCount);

@@ -39,8 +39,8 @@ Report make(const AppContext& ctx, const AccuracyResult& accuracy, const QString
         {"overShare", percentText(f.overShare)},
         {"warning", accuracy.warning},
     };
-    Report report = ReportEngine::render(ctx, QStringLiteral("rpt_accuracy"), QStringLiteral("Estimate Accuracy"),
-                                         company, data);
+    Report report = ReportEngine::render(ctx, QStringLiteral("rpt_accuracy"),
+                                         QStringLiteral("Estimate Accuracy"), company, data);
     if (!points.empty()) {
         const ScatterChart chart(std::move(points));
         report.drawings.insert(QStringLiteral("scatter"),

@@ -9,9 +9,9 @@
 namespace quorva {
 
 const std::array<QString, kHistoryPhaseCount>& historyPhaseKeys() {
-    static const std::array<QString, kHistoryPhaseCount> keys{
-        QStringLiteral("req"), QStringLiteral("design"), QStringLiteral("construction"),
-        QStringLiteral("testing")};
+    static const std::array<QString, kHistoryPhaseCount> keys{QStringLiteral("req"), QStringLiteral("design"),
+                                                              QStringLiteral("construction"),
+                                                              QStringLiteral("testing")};
     return keys;
 }
 
@@ -45,7 +45,8 @@ QString checkActuals(const Actuals& a) {
                 !m.isEmpty())
                 return m;
     if (const std::optional<double> total = a.totalPd())
-        if (QString m = checkNumber(*total, NumberKind::Days, QStringLiteral("Actual total effort")); !m.isEmpty())
+        if (QString m = checkNumber(*total, NumberKind::Days, QStringLiteral("Actual total effort"));
+            !m.isEmpty())
             return m;
     if (a.cost)
         if (QString m = checkNumber(*a.cost, NumberKind::Money, QStringLiteral("Actual cost")); !m.isEmpty())
@@ -59,7 +60,8 @@ namespace ActualsStore {
 
 namespace {
 
-const char* const kPhaseColumns[kHistoryPhaseCount] = {"req_pd", "design_pd", "construction_pd", "testing_pd"};
+const char* const kPhaseColumns[kHistoryPhaseCount] = {"req_pd", "design_pd", "construction_pd",
+                                                       "testing_pd"};
 
 QVariant orNull(const std::optional<double>& v) {
     return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::Double));
@@ -98,7 +100,8 @@ Actuals fromRecord(const QSqlRecord& r) {
 } // namespace
 
 std::optional<Actuals> load(const QSqlDatabase& db, const QString& projectId) {
-    QSqlQuery q = runQuery(db, QStringLiteral("select * from quorva_actuals where project_id = ?"), {projectId});
+    QSqlQuery q =
+        runQuery(db, QStringLiteral("select * from quorva_actuals where project_id = ?"), {projectId});
     if (!q.next())
         return std::nullopt;
     return fromRecord(q.record());
@@ -115,7 +118,7 @@ QList<Actuals> all(const QSqlDatabase& db) {
 void save(const QSqlDatabase& db, const Actuals& a) {
     const QVariantList values{orNull(a.phasePd[0]), orNull(a.phasePd[1]), orNull(a.phasePd[2]),
                               orNull(a.phasePd[3]), dateOrNull(a.start),  dateOrNull(a.finish),
-                              orNull(a.cost),       a.complete ? 1 : 0,  a.projectId};
+                              orNull(a.cost),       a.complete ? 1 : 0,   a.projectId};
     retried([&] {
         Transaction tx(db);
         lockForWrite(db, QStringLiteral("quorva_actuals"));

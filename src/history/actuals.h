@@ -22,8 +22,8 @@ int historyPhaseIndex(const QString& key);
 struct Actuals {
     QString projectId;
     std::array<std::optional<double>, kHistoryPhaseCount> phasePd; // person days; empty: not recorded
-    QDate start;  // invalid: not recorded
-    QDate finish; // invalid: not recorded
+    QDate start;                                                   // invalid: not recorded
+    QDate finish;                                                  // invalid: not recorded
     std::optional<double> cost;
     bool complete = false;
 

@@ -36,7 +36,8 @@ namespace quorva {
 // The accuracy tab's chart: the same painting as the report's.
 class ScatterChartWidget : public QWidget {
 public:
-    explicit ScatterChartWidget(QWidget* parent = nullptr) : QWidget(parent), chart_(std::vector<ScatterChart::Point>{}) {
+    explicit ScatterChartWidget(QWidget* parent = nullptr)
+        : QWidget(parent), chart_(std::vector<ScatterChart::Point>{}) {
         setMinimumSize(260, 260);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     }
@@ -158,8 +159,9 @@ void frm_actuals::buildUi() {
 QWidget* frm_actuals::buildActualsTab() {
     auto* page = new QWidget;
     auto* grid = new QGridLayout;
-    const QStringList heads{QStringLiteral("Phase"), QStringLiteral("Estimate (PD)"), QStringLiteral("Actual (PD)"),
-                            QStringLiteral("Variance (PD)"), QStringLiteral("Variance (%)")};
+    const QStringList heads{QStringLiteral("Phase"), QStringLiteral("Estimate (PD)"),
+                            QStringLiteral("Actual (PD)"), QStringLiteral("Variance (PD)"),
+                            QStringLiteral("Variance (%)")};
     for (int c = 0; c < heads.size(); ++c) {
         auto* head = new QLabel(QStringLiteral("<b>%1</b>").arg(heads[c]));
         head->setAlignment(c == 0 ? Qt::AlignLeft : Qt::AlignRight);
@@ -170,10 +172,10 @@ QWidget* frm_actuals::buildActualsTab() {
     const QString captions[] = {QStringLiteral("Re&quirements Analysis"), QStringLiteral("&Design"),
                                 QStringLiteral("C&onstruction"), QStringLiteral("Testin&g")};
     for (int i = 0; i < kHistoryPhaseCount; ++i) {
-        actualBoxes[i] = makeTextBox(boxNames[i],
-                                     tr("Person days the %1 phase really took; blank when not recorded")
-                                         .arg(historyPhaseLabels()[i]),
-                                     false, true);
+        actualBoxes[i] = makeTextBox(
+            boxNames[i],
+            tr("Person days the %1 phase really took; blank when not recorded").arg(historyPhaseLabels()[i]),
+            false, true);
         installKeyFilter(actualBoxes[i], KeyRule::DigitsAndOnePoint, 9);
         selectAllOnFocus(actualBoxes[i]);
         connect(actualBoxes[i], &QLineEdit::textEdited, this, [this] {
@@ -189,10 +191,12 @@ QWidget* frm_actuals::buildActualsTab() {
         grid->addWidget(varianceDays[i], i + 1, 3);
         grid->addWidget(variancePercent[i], i + 1, 4);
     }
-    lbl_est_total = figureLabel("lbl_est_total", tr("The project's estimate in person days, from the summary"));
+    lbl_est_total =
+        figureLabel("lbl_est_total", tr("The project's estimate in person days, from the summary"));
     lbl_act_total = figureLabel("lbl_act_total", tr("The sum of the phases recorded"));
     lbl_var_total = figureLabel("lbl_var_total", tr("Actual minus estimate, in person days"));
-    lbl_varpct_total = figureLabel("lbl_varpct_total", tr("Actual minus estimate, in percent of the estimate"));
+    lbl_varpct_total =
+        figureLabel("lbl_varpct_total", tr("Actual minus estimate, in percent of the estimate"));
     grid->addWidget(new QLabel(QStringLiteral("<b>Total</b>")), 5, 0);
     grid->addWidget(lbl_est_total, 5, 1);
     grid->addWidget(lbl_act_total, 5, 2);
@@ -200,7 +204,8 @@ QWidget* frm_actuals::buildActualsTab() {
     grid->addWidget(lbl_varpct_total, 5, 4);
     grid->setColumnStretch(5, 1);
 
-    dt_start = makeDateEdit("dt_start", tr("The day work on the project really started; blank when not recorded"));
+    dt_start =
+        makeDateEdit("dt_start", tr("The day work on the project really started; blank when not recorded"));
     dt_finish = makeDateEdit("dt_finish", tr("The day the project really finished; blank when not recorded"));
     txt_cost = makeTextBox("txt_cost", tr("What the project really cost"), false, true);
     installKeyFilter(txt_cost, KeyRule::DigitsAndOnePoint, 17);
@@ -236,8 +241,8 @@ QWidget* frm_actuals::buildActualsTab() {
     layout->addStretch();
 
     // Tab order follows the reading order: the phases, then dates, cost and the check box.
-    QWidget* order[] = {cmb_project, actualBoxes[0], actualBoxes[1], actualBoxes[2], actualBoxes[3], dt_start,
-                        dt_finish,   txt_cost,       chk_completed};
+    QWidget* order[] = {cmb_project, actualBoxes[0], actualBoxes[1], actualBoxes[2], actualBoxes[3],
+                        dt_start,    dt_finish,      txt_cost,       chk_completed};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
     // Enter in a one-line box moves on, as everywhere without a default button.
@@ -289,10 +294,11 @@ QWidget* frm_actuals::buildCalibrationTab() {
     auto* page = new QWidget;
     lvw_calibration = new QTreeWidget;
     lvw_calibration->setObjectName(QStringLiteral("lvw_calibration"));
-    lvw_calibration->setHeaderLabels({QStringLiteral("Phase"), QStringLiteral("P25"), QStringLiteral("Median"),
-                                      QStringLiteral("P75"), QStringLiteral("Projects")});
-    setupList(lvw_calibration,
-              {ColumnKind::Text, ColumnKind::Number, ColumnKind::Number, ColumnKind::Number, ColumnKind::Number});
+    lvw_calibration->setHeaderLabels({QStringLiteral("Phase"), QStringLiteral("P25"),
+                                      QStringLiteral("Median"), QStringLiteral("P75"),
+                                      QStringLiteral("Projects")});
+    setupList(lvw_calibration, {ColumnKind::Text, ColumnKind::Number, ColumnKind::Number, ColumnKind::Number,
+                                ColumnKind::Number});
     lvw_calibration->setToolTip(tr("Productivity achieved in PH per SSU by the completed SSU projects"));
     lbl_fit = new QLabel;
     lbl_fit->setObjectName(QStringLiteral("lbl_fit"));
@@ -324,8 +330,9 @@ void frm_actuals::chooseProject(int index) {
     shownIndex_ = index;
     const QString id = currentProjectId();
     try {
-        estimate_ = reports_.isOpen() ? estimateBeside(connection_.cn(), reports_.acn(), id, hoursPerDay(ctx_))
-                                      : EstimateBeside{};
+        estimate_ = reports_.isOpen()
+                        ? estimateBeside(connection_.cn(), reports_.acn(), id, hoursPerDay(ctx_))
+                        : EstimateBeside{};
         Actuals actuals = ActualsStore::load(connection_.cn(), id).value_or(Actuals{});
         actuals.projectId = id;
         showActuals(actuals);
@@ -354,7 +361,8 @@ void frm_actuals::updateVariances() {
     std::optional<double> total;
     for (int i = 0; i < kHistoryPhaseCount; ++i) {
         const QString text = actualBoxes[i]->text();
-        const std::optional<double> actual = isBlank(text) ? std::nullopt : std::optional(leadingNumber(text));
+        const std::optional<double> actual =
+            isBlank(text) ? std::nullopt : std::optional(leadingNumber(text));
         if (actual)
             total = total.value_or(0) + *actual;
         const Variance v = varianceOf(estimate_.phasePd[i], actual);
@@ -391,7 +399,8 @@ std::optional<Actuals> frm_actuals::readActuals() {
         return true;
     };
     for (int i = 0; i < kHistoryPhaseCount; ++i)
-        if (!number(actualBoxes[i], QStringLiteral("Actual %1 effort").arg(historyPhaseLabels()[i]), a.phasePd[i]))
+        if (!number(actualBoxes[i], QStringLiteral("Actual %1 effort").arg(historyPhaseLabels()[i]),
+                    a.phasePd[i]))
             return std::nullopt;
     if (!number(txt_cost, QStringLiteral("Actual cost"), a.cost))
         return std::nullopt;
@@ -440,13 +449,13 @@ void frm_actuals::refreshAccuracy() {
         fitColumns(lvw_accuracy, {1400, 2800, 1500, 1500, 1200});
         chart->setPoints(std::move(points));
         const AccuracyFigures& f = r.figures;
-        lbl_figures->setText(
-            tr("Projects: %1    MMRE: %2    MdMRE: %3    PRED(25): %4    PRED(30): %5\n"
-               "Bias (mean actual / estimate): %6    Over-estimates: %7")
-                .arg(f.n)
-                .arg(percentText(f.mmre), percentText(f.mdmre), percentText(f.pred25), percentText(f.pred30),
-                     f.bias ? generalText(roundHalfEven(*f.bias, 3)) : QStringLiteral("-"),
-                     percentText(f.overShare)));
+        lbl_figures->setText(tr("Projects: %1    MMRE: %2    MdMRE: %3    PRED(25): %4    PRED(30): %5\n"
+                                "Bias (mean actual / estimate): %6    Over-estimates: %7")
+                                 .arg(f.n)
+                                 .arg(percentText(f.mmre), percentText(f.mdmre), percentText(f.pred25),
+                                      percentText(f.pred30),
+                                      f.bias ? generalText(roundHalfEven(*f.bias, 3)) : QStringLiteral("-"),
+                                      percentText(f.overShare)));
         lbl_warning->setText(r.warning);
         lbl_warning->setVisible(!r.warning.isEmpty());
 
@@ -455,9 +464,9 @@ void frm_actuals::refreshAccuracy() {
         for (int i = 0; i < kHistoryPhaseCount; ++i) {
             const std::optional<Quartiles>& q = c.phases[i];
             auto t = [&](double v) { return generalText(roundHalfEven(v, 2)); };
-            addListRow(lvw_calibration, {historyPhaseLabels()[i], q ? t(q->p25) : QString(),
-                                         q ? t(q->median) : QString(), q ? t(q->p75) : QString(),
-                                         QString::number(q ? q->n : 0)});
+            addListRow(lvw_calibration,
+                       {historyPhaseLabels()[i], q ? t(q->p25) : QString(), q ? t(q->median) : QString(),
+                        q ? t(q->p75) : QString(), QString::number(q ? q->n : 0)});
         }
         fitColumns(lvw_calibration, {2800, 1200, 1200, 1200, 1200});
         if (c.fit)
@@ -511,9 +520,9 @@ void frm_actuals::printReport() {
 bool frm_actuals::mayDropChanges() {
     if (!dirty_)
         return true;
-    const Prompter::Answer answer =
-        ctx_.prompter->ask(tr("The actuals of %1 are not saved. Drop the changes?").arg(cmb_project->itemText(shownIndex_)),
-                           programTitle(), Prompter::Buttons::DeleteYesNo, Prompter::Icon::Question);
+    const Prompter::Answer answer = ctx_.prompter->ask(
+        tr("The actuals of %1 are not saved. Drop the changes?").arg(cmb_project->itemText(shownIndex_)),
+        programTitle(), Prompter::Buttons::DeleteYesNo, Prompter::Icon::Question);
     if (answer != Prompter::Answer::Yes)
         return false;
     dirty_ = false;

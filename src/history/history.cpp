@@ -30,8 +30,9 @@ QHash<QString, Actuals> completedById(const QList<Actuals>& actuals) {
 
 QList<SummaryEstimate> summaryEstimates(const QSqlDatabase& reportsDb) {
     QList<SummaryEstimate> rows;
-    QSqlQuery q = runQuery(reportsDb, QStringLiteral("select frqvn_prjid, frqvn_prjname, frqvn_tech, frqvn_size, "
-                                                     "frqvn_pd from Report_EstimationData"));
+    QSqlQuery q =
+        runQuery(reportsDb, QStringLiteral("select frqvn_prjid, frqvn_prjname, frqvn_tech, frqvn_size, "
+                                           "frqvn_pd from Report_EstimationData"));
     while (q.next()) {
         SummaryEstimate s;
         s.id = textOf(q.value(0));
@@ -46,13 +47,14 @@ QList<SummaryEstimate> summaryEstimates(const QSqlDatabase& reportsDb) {
     return rows;
 }
 
-EstimateBeside estimateBeside(const QSqlDatabase& mainDb, const QSqlDatabase& reportsDb, const QString& projectId,
-                              double hoursPerDay) {
+EstimateBeside estimateBeside(const QSqlDatabase& mainDb, const QSqlDatabase& reportsDb,
+                              const QString& projectId, double hoursPerDay) {
     EstimateBeside e;
-    QSqlQuery q = runQuery(reportsDb,
-                           QStringLiteral("select frqvn_pd, frqvn_tech, frqvn_prjname from Report_EstimationData "
-                                          "where frqvn_prjid = ?"),
-                           {projectId});
+    QSqlQuery q =
+        runQuery(reportsDb,
+                 QStringLiteral("select frqvn_pd, frqvn_tech, frqvn_prjname from Report_EstimationData "
+                                "where frqvn_prjid = ?"),
+                 {projectId});
     if (!q.next())
         return e;
     if (!q.value(0).isNull())
@@ -105,7 +107,8 @@ AccuracyResult accuracyOf(const QList<SummaryEstimate>& summary, const QList<Act
         if (!actual)
             continue;
         pairs.push_back({*s.estimatePd, *actual});
-        result.rows.append({s.id, s.name, *s.estimatePd, *actual, magnitudeOfRelativeError(*s.estimatePd, *actual)});
+        result.rows.append(
+            {s.id, s.name, *s.estimatePd, *actual, magnitudeOfRelativeError(*s.estimatePd, *actual)});
     }
     result.figures = quorva::accuracyOf(pairs);
     result.warning = accuracyWarning(result.figures.n);
@@ -139,7 +142,8 @@ CalibrationResult calibrationOf(const QList<SummaryEstimate>& summary, const QLi
     return result;
 }
 
-CalibrationResult loadCalibration(const QSqlDatabase& mainDb, const QSqlDatabase& reportsDb, double hoursPerDay) {
+CalibrationResult loadCalibration(const QSqlDatabase& mainDb, const QSqlDatabase& reportsDb,
+                                  double hoursPerDay) {
     return calibrationOf(summaryEstimates(reportsDb), ActualsStore::all(mainDb), hoursPerDay);
 }
 
@@ -159,7 +163,8 @@ std::optional<HistoryRange> rangeInUnit(const std::vector<double>& phPerSsu, con
 } // namespace
 
 std::array<std::optional<HistoryRange>, kHistoryPhaseCount>
-historyRanges(const CalibrationResult& calibration, const QString& timeUnit, double hoursPerDay, int minProjects) {
+historyRanges(const CalibrationResult& calibration, const QString& timeUnit, double hoursPerDay,
+              int minProjects) {
     std::array<std::optional<HistoryRange>, kHistoryPhaseCount> ranges;
     for (int i = 0; i < kHistoryPhaseCount; ++i)
         if (int(calibration.samples[i].size()) >= minProjects)

@@ -17,7 +17,7 @@ struct SummaryEstimate {
     QString id;
     QString name;
     QString technique;
-    std::optional<double> size;     // in the technique's unit; empty when not set
+    std::optional<double> size;       // in the technique's unit; empty when not set
     std::optional<double> estimatePd; // the summary's person days; empty when not set or not above 0
 };
 
@@ -33,8 +33,8 @@ struct EstimateBeside {
 
 // The estimate of project `projectId` from the rebuilt summary and, for an SSU project, its saved summary
 // row. Throws DbError.
-EstimateBeside estimateBeside(const QSqlDatabase& mainDb, const QSqlDatabase& reportsDb, const QString& projectId,
-                              double hoursPerDay);
+EstimateBeside estimateBeside(const QSqlDatabase& mainDb, const QSqlDatabase& reportsDb,
+                              const QString& projectId, double hoursPerDay);
 
 // actual - estimate, in days and in percent of the estimate; empty where either is missing (percent also
 // when the estimate is 0).
@@ -80,7 +80,8 @@ struct CalibrationResult {
 CalibrationResult calibrationOf(const QList<SummaryEstimate>& summary, const QList<Actuals>& actuals,
                                 double hoursPerDay);
 // The same from the databases; the caller rebuilds the summary first. Throws DbError.
-CalibrationResult loadCalibration(const QSqlDatabase& mainDb, const QSqlDatabase& reportsDb, double hoursPerDay);
+CalibrationResult loadCalibration(const QSqlDatabase& mainDb, const QSqlDatabase& reportsDb,
+                                  double hoursPerDay);
 
 // A phase's achieved productivity in an estimate's time unit: the quartiles of the history's values
 // converted one by one ("PH per SSU" as they are, "SSU per PD" as hours per day / value), and how many.

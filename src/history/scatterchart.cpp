@@ -45,7 +45,8 @@ void ScatterChart::paint(QPainter& painter, const QRectF& area) const {
     const double side = std::min(area.width() - left - right, area.height() - top - bottom);
     const QRectF plot(area.left() + left, area.top() + top, side, side);
     auto at = [&](double estimate, double actual) {
-        return QPointF(plot.left() + toAxis(estimate, plot.width()), plot.bottom() - toAxis(actual, plot.height()));
+        return QPointF(plot.left() + toAxis(estimate, plot.width()),
+                       plot.bottom() - toAxis(actual, plot.height()));
     };
 
     // Grid: every decade, and 2 and 5 within it when few decades are shown.
@@ -88,8 +89,8 @@ void ScatterChart::paint(QPainter& painter, const QRectF& area) const {
             painter.drawEllipse(at(p.estimate, p.actual), 2.6 * unit, 2.6 * unit);
 
     painter.setPen(text);
-    painter.drawText(QRectF(plot.left(), plot.bottom() + 14 * unit, plot.width(), 12 * unit), Qt::AlignHCenter,
-                     QStringLiteral("Estimate (person days)"));
+    painter.drawText(QRectF(plot.left(), plot.bottom() + 14 * unit, plot.width(), 12 * unit),
+                     Qt::AlignHCenter, QStringLiteral("Estimate (person days)"));
     painter.translate(area.left() + 2 * unit, plot.center().y());
     painter.rotate(-90);
     painter.drawText(QRectF(-plot.height() / 2, 0, plot.height(), 12 * unit), Qt::AlignHCenter | Qt::AlignTop,

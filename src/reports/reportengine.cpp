@@ -11,9 +11,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
-#include <QTextDocument>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextFrame>
 #include <QTextObjectInterface>
 #include <QUrl>
@@ -104,7 +104,8 @@ public:
         const QTextImageFormat f = format.toImageFormat();
         return QSizeF(f.width(), f.height()) * scale_;
     }
-    void drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int, const QTextFormat& format) override {
+    void drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int,
+                    const QTextFormat& format) override {
         const auto it = report_.drawings.constFind(format.stringProperty(kDrawingName));
         if (it != report_.drawings.cend())
             (*it)(*painter, rect);
@@ -171,7 +172,10 @@ Report render(const AppContext& ctx, const QString& baseName, const QString& tit
     QVariantMap context = data;
     context.insert(QStringLiteral("company"), company);
     context.insert(QStringLiteral("title"), title);
-    Report report{title, company, ctx.today ? ctx.today() : QDate::currentDate(), {}};
+    Report report;
+    report.title = title;
+    report.company = company;
+    report.printed = ctx.today ? ctx.today() : QDate::currentDate();
     try {
         report.html = QString::fromStdString(mstch::render(text.toStdString(), toNode(context)));
     } catch (const std::exception& e) {
