@@ -35,10 +35,17 @@ struct OnServer {
     ~OnServer() { qputenv("QUORVA_TEST_ENGINE", was); }
 };
 
+// The shared tables and our own.
+std::vector<TableDef> everyTable(DatabaseFile file) {
+    std::vector<TableDef> tables = schemaTables(file);
+    tables.insert(tables.end(), ownTables(file).begin(), ownTables(file).end());
+    return tables;
+}
+
 // Every column of every table as comparable text: numbers by value, dates as ISO dates.
 QStringList dump(const QSqlDatabase& db, DatabaseFile file) {
     QStringList lines;
-    for (const TableDef& t : schemaTables(file)) {
+    for (const TableDef& t : everyTable(file)) {
         QStringList cols;
         for (const ColumnDef& c : t.columns)
             if (!c.serverOnly)
@@ -69,7 +76,7 @@ QStringList dump(const QSqlDatabase& db, DatabaseFile file) {
 // that differs from any sort of the values.
 void fillEveryTable(Fixture& f, DatabaseFile file) {
     QSqlDatabase db = file == DatabaseFile::Main ? f.db() : f.reportsDb();
-    for (const TableDef& t : schemaTables(file)) {
+    for (const TableDef& t : everyTable(file)) {
         for (int row = 0; row < 2; ++row) {
             QStringList cols;
             QVariantList values;
@@ -224,6 +231,7 @@ private slots:
         QVERIFY(run.out.contains("main trqvn_sched_master: 56 rows"));
         QVERIFY(run.out.contains("reports Report_EstimationData: 2 rows"));
         QVERIFY(run.out.contains("main quorva_baselines: 1 rows"));
+        QVERIFY(run.out.contains("main quorva_actuals: 2 rows"));
 
         AppContext target;
         target.programDir = targetDir.path();

@@ -11,6 +11,7 @@
 #include "frmsplash.h"
 #include "helpwindow.h"
 #include "history/frm_baselines.h"
+#include "history/frm_actuals.h"
 #include "reports/frm_est_reps.h"
 #include "reports/frm_estimation_reps.h"
 #include "schedule/frm_schedule.h"
@@ -99,6 +100,8 @@ void MDI_TimeSheet::buildMenus() {
                QStringLiteral("Schedule"), QStringLiteral("Schedule a project"));
     addCommand(estimation, QStringLiteral("mnuBaselines"), QStringLiteral("&Baselines"),
                QStringLiteral("frm_baselines"), QStringLiteral("Baselines"));
+    addCommand(estimation, QStringLiteral("mnuRecordActuals"), QStringLiteral("&Record Actuals"),
+               QStringLiteral("frm_actuals"), QStringLiteral("Record Actuals"));
     file->addSeparator()->setObjectName(QStringLiteral("mnuFileSep"));
     QAction* exitAction = addCommand(file, QStringLiteral("mnuExit"), QStringLiteral("E&xit"), {});
     connect(exitAction, &QAction::triggered, this, [this] { ctx_.endProgram(0); });
@@ -283,6 +286,7 @@ void MDI_TimeSheet::registerChildren() {
             return baselines;
         },
         true};
+    children_[QStringLiteral("frm_actuals")] = {[this] { return new frm_actuals(ctx_); }, true};
     children_[QStringLiteral("Frm_CompanyDetails")] = {[this] { return new Frm_CompanyDetails(ctx_); },
                                                        false};
 }

@@ -24,6 +24,9 @@ int holidaysCommand(Invocation& inv);
 int scheduleCommand(Invocation& inv);
 int migrateCommand(Invocation& inv);
 int baselineCommand(Invocation& inv);
+int actualsCommand(Invocation& inv);
+int accuracyCommand(Invocation& inv);
+int calibrateCommand(Invocation& inv);
 int helpCommand(Invocation& inv);
 
 // One entry per command: its name, its forms (synopsis and description) and the function that runs
@@ -82,7 +85,9 @@ const QList<Command>& commandTable() {
           {"report schedule NAME --pdf FILE",
            "the schedule of project NAME as a PDF file (\"-\": standard output)"},
           {"report baseline NAME A B --pdf FILE",
-           "baselines A and B of project NAME compared, as a PDF file (\"-\": standard output)"}},
+           "baselines A and B of project NAME compared, as a PDF file (\"-\": standard output)"},
+          {"report accuracy --pdf FILE",
+           "the accuracy of the estimates of finished projects as a PDF file (\"-\": standard output)"}},
          reportCommand,
          true},
         {"cost-items",
@@ -109,6 +114,18 @@ const QList<Command>& commandTable() {
            "the phase and detailed schedule of project NAME as its window shows it; --save stores it, "
            "--export writes the workbook into DIR, --export-mspdi the Project XML file"}},
          scheduleCommand},
+        {"actuals",
+         {{"actuals NAME [--phase \"KEY=PD\"]... [--start DATE] [--finish DATE] [--cost X] [--complete] [--json]",
+           "record what project NAME really took (KEY: req, design, construction, testing; KEY= clears a "
+           "phase); without options show what is stored"}},
+         actualsCommand},
+        {"accuracy",
+         {{"accuracy [--json]", "MRE, MMRE, MdMRE, PRED(25), PRED(30) and bias of the completed projects"}},
+         accuracyCommand},
+        {"calibrate",
+         {{"calibrate [--json]", "productivity achieved per phase (PH per SSU: P25, median, P75) and the fit "
+                                 "effort = a * size^b over the completed SSU projects"}},
+         calibrateCommand},
         {"baseline",
          {{"baseline NAME save LABEL", "freeze the estimate, costing and schedule of project NAME"},
           {"baseline NAME list [--json]", "its baselines, oldest first"},

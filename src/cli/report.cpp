@@ -6,6 +6,7 @@
 #include "data/connection.h"
 #include "data/sql.h"
 #include "history/baselinereport.h"
+#include "history/accuracyreport.h"
 #include "reports/estimationreports.h"
 #include "reports/reportengine.h"
 #include "reports/summarybuilder.h"
@@ -127,6 +128,18 @@ std::variant<Report, int> baselineReport(Invocation& inv) {
     return *report;
 }
 
+std::variant<Report, int> accuracyReport(Invocation& inv) {
+    if (!inv.args.isEmpty())
+        return usageError(inv,
+                          QStringLiteral("report accuracy: unexpected argument %1").arg(inv.args.first()));
+    Timeconnectionclass main(inv.ctx);
+    AccessClass reports(inv.ctx);
+    if (!rebuildSummary(main, reports, inv.ctx.prompter) || !reports.openIfClosed())
+        return 1;
+    return AccuracyReport::make(inv.ctx, loadAccuracy(main.cn(), reports.acn()),
+                                EstimationReports::companyName(main.cn()));
+}
+
 // The one table of report kinds; another report adds one entry here.
 const QList<ReportKind>& reportKinds() {
     static const QList<ReportKind> kinds{
@@ -135,6 +148,7 @@ const QList<ReportKind>& reportKinds() {
         {"cost", "cost NAME --pdf FILE", costReport},
         {"schedule", "schedule NAME --pdf FILE", scheduleReport},
         {"baseline", "baseline NAME A B --pdf FILE", baselineReport},
+        {"accuracy", "accuracy --pdf FILE", accuracyReport},
     };
     return kinds;
 }

@@ -137,6 +137,7 @@ bool Timeconnectionclass::Conopen() {
     const QString problem = reopen();
     if (problem.isEmpty()) {
         addMissingIndexes();
+        addOwnTables();
         return true;
     }
     if (const FileFailure failure = fileFailure(settings(), file(), problem); failure != FileFailure::None) {
@@ -175,6 +176,23 @@ void Timeconnectionclass::addMissingIndexes() {
         return;
     if (createIndexes(db, DatabaseFile::Main).isEmpty() && db.commit())
         done.insert(path);
+    else
+        db.rollback();
+}
+
+void Timeconnectionclass::addOwnTables() {
+    // Once per database and run: a database made before our own tables were added gets them the first
+    // time it is opened. A database that cannot be written still opens; the first use of a missing
+    // table then reports the database's reason.
+    static QSet<QString> done;
+    const QString key = settings().describe(DatabaseFile::Main);
+    if (done.contains(key))
+        return;
+    QSqlDatabase& db = cn();
+    if (!db.transaction())
+        return;
+    if (createOwnTables(db, DatabaseFile::Main).isEmpty() && db.commit())
+        done.insert(key);
     else
         db.rollback();
 }

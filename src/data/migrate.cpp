@@ -142,7 +142,18 @@ MigrateResult migrateDatabases(const DatabaseSettings& from, const DatabaseSetti
                     throw DbError(error);
                 created[i] = true;
             }
-            for (const TableDef& table : schemaTables(file)) {
+            if (const QString error = createOwnTables(target, file); !error.isEmpty())
+                throw DbError(error);
+            // Our own tables come along where the source has them (a file made before them has not).
+            std::vector<const TableDef*> tables;
+            for (const TableDef& t : schemaTables(file))
+                tables.push_back(&t);
+            const QStringList sourceTables = source.tables(QSql::Tables);
+            for (const TableDef& t : ownTables(file))
+                if (sourceTables.contains(t.name, Qt::CaseInsensitive))
+                    tables.push_back(&t);
+            for (const TableDef* tableDef : tables) {
+                const TableDef& table = *tableDef;
                 const QStringList have = columnsOf(source, table.name);
                 const QStringList take = columnsOf(target, table.name);
                 std::vector<const ColumnDef*> cols;

@@ -358,7 +358,39 @@ QString createTables(QSqlDatabase& db, DatabaseFile file, bool withSeed) {
                 return q.lastError().text();
         }
     }
+    if (const QString error = createOwnTables(db, file); !error.isEmpty())
+        return error;
     return createIndexes(db, file);
+}
+
+const std::vector<TableDef>& ownTables(DatabaseFile file) {
+    // Actual effort per SSU phase in person days, keyed by project id; a null phase was not recorded.
+    static const std::vector<TableDef> mainDb{
+        {QStringLiteral("quorva_actuals"),
+         {col("project_id", kText50), col("req_pd", kNumber), col("design_pd", kNumber),
+          col("construction_pd", kNumber), col("testing_pd", kNumber), col("actual_start", kDate),
+          col("actual_finish", kDate), col("actual_cost", kNumber), col("completed", kWhole)}},
+    };
+    static const std::vector<TableDef> none;
+    return file == DatabaseFile::Main ? mainDb : none;
+}
+
+QString createOwnTables(QSqlDatabase& db, DatabaseFile file) {
+    QSqlQuery q(db);
+    const Engine engine = engineOf(db);
+    // Only the missing ones: a server answers "already exists" with a notice on stderr.
+    const QStringList present = db.tables(QSql::Tables);
+    for (const TableDef& table : ownTables(file)) {
+        if (present.contains(table.name, Qt::CaseInsensitive))
+            continue;
+        QStringList cols;
+        for (const ColumnDef& c : table.columns)
+            cols << c.name + QLatin1Char(' ') + ddlType(engine, c.type);
+        if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
+                        .arg(table.name, cols.join(QStringLiteral(", ")))))
+            return q.lastError().text();
+    }
+    return {};
 }
 
 QStringList existingTables(const QSqlDatabase& db, DatabaseFile file) {

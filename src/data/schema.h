@@ -27,6 +27,14 @@ enum class DatabaseFile { Main, Reports };
 // Every table of one database file, columns in their stored order.
 const std::vector<TableDef>& schemaTables(DatabaseFile file);
 
+// Our own tables (named quorva_...), beside the shared file's: the other tools ignore them. init creates
+// them, and so does the first open of a file made before them; they never change a shared table.
+const std::vector<TableDef>& ownTables(DatabaseFile file);
+
+// Creates the own tables that `db` lacks ("create table if not exists"), touching no row.
+// Empty text on success, else the database's reason.
+QString createOwnTables(QSqlDatabase& db, DatabaseFile file);
+
 // The twenty adjustment factors of an FPAII estimate (table trqvn_tcaf), in their stored order.
 const std::vector<const char*>& fpa2InfluenceColumns();
 

@@ -1,5 +1,9 @@
 #include "frm_ssu.h"
 
+#include "core/effortunits.h"
+#include "history/history.h"
+#include "reports/summarybuilder.h"
+
 #include "core/numbers.h"
 #include "data/sql.h"
 #include "estimation/ssustore.h"
@@ -137,7 +141,8 @@ void frm_ssu::buildUi() {
         previous = productivityBoxes[i];
     }
     setTabOrder(previous, TxtPdFp);
-    setTabOrder(TxtPdFp, cmd_svprj);
+    setTabOrder(TxtPdFp, cmd_calibrated);
+    setTabOrder(cmd_calibrated, cmd_svprj);
     setTabOrder(cmd_svprj, cmd_cancel);
     setTabOrder(cmd_cancel, cmd_rep);
 }
@@ -283,7 +288,13 @@ QWidget* frm_ssu::buildSummaryFrame() {
     cmd_baselines->setToolTip(
         QStringLiteral("Freeze this estimate under a label, or compare it with one frozen earlier"));
     connect(cmd_baselines, &QPushButton::clicked, this, [this] { emit baselinesRequested(project_); });
+    cmd_calibrated = new QPushButton(QStringLiteral("Use Calibrated Productivit&y"));
+    cmd_calibrated->setObjectName(QStringLiteral("cmd_calibrated"));
+    cmd_calibrated->setToolTip(
+        QStringLiteral("Set the four productivities to the medians achieved by the completed SSU projects"));
+    connect(cmd_calibrated, &QPushButton::clicked, this, &frm_ssu::useCalibratedProductivity);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmd_calibrated);
     buttons->addStretch();
     buttons->addWidget(cmd_svprj);
     buttons->addWidget(cmd_cancel);
@@ -399,6 +410,57 @@ void frm_ssu::summaryRefresh() {
         return;
     }
     showSheet(sheet);
+}
+
+void frm_ssu::useCalibratedProductivity() {
+    const QString unit =
+        cmb_time_unit->currentText().isEmpty() ? timeUnitPhPerSsu() : cmb_time_unit->currentText();
+    const double perDay = hoursPerDay(ctx_);
+    std::array<std::optional<HistoryRange>, kHistoryPhaseCount> medians;
+    {
+        AccessClass reports(ctx_);
+        if (!rebuildSummary(connection_, reports, ctx_.prompter) || !reports.openIfClosed())
+            return;
+        try {
+            medians = calibratedProductivities(loadCalibration(connection_.cn(), reports.acn(), perDay), unit,
+                                               perDay);
+        } catch (const DbError& e) {
+            reportDatabaseError(ctx_.prompter, e.text());
+            return;
+        }
+    }
+    QStringList lines;
+    bool few = false;
+    for (int i = 0; i < kHistoryPhaseCount; ++i) {
+        if (!medians[i])
+            continue;
+        lines << QStringLiteral("%1: %2 (%3 %4)")
+                     .arg(labelBoxes[i]->text(), productivityText(medians[i]->median))
+                     .arg(medians[i]->n)
+                     .arg(medians[i]->n == 1 ? QStringLiteral("project") : QStringLiteral("projects"));
+        few = few || medians[i]->n < kReliableProjectCount;
+    }
+    if (lines.isEmpty()) {
+        ctx_.prompter->inform(
+            QStringLiteral("No completed SSU project has recorded actuals yet, so there is no "
+                           "calibrated productivity."),
+            programTitle(), Prompter::Icon::Information);
+        return;
+    }
+    QString question =
+        QStringLiteral("Set the productivities to the medians of the completed SSU projects (%1)?\n\n")
+            .arg(unit) +
+        lines.join(QLatin1Char('\n'));
+    if (few)
+        question += QStringLiteral("\n\nA figure from fewer than %1 projects is not yet reliable.")
+                        .arg(kReliableProjectCount);
+    if (ctx_.prompter->ask(question, programTitle(), Prompter::Buttons::YesNo, Prompter::Icon::Question) !=
+        Prompter::Answer::Yes)
+        return;
+    for (int i = 0; i < kHistoryPhaseCount; ++i)
+        if (medians[i])
+            productivityBoxes[i]->setText(productivityText(medians[i]->median));
+    effortStep();
 }
 
 void frm_ssu::effortStep() {

@@ -40,6 +40,8 @@ public:
     void sortByColumn(int column);
     void summaryRefresh();
     void effortStep();
+    // "Use Calibrated Productivity": the history's medians in the selected time unit, after a question.
+    void useCalibratedProductivity();
     void fillElementList();
 
 signals:
@@ -103,6 +105,7 @@ private:
     QPushButton* cmd_cancel = nullptr;
     QPushButton* cmd_rep = nullptr;
     QPushButton* cmd_baselines = nullptr;
+    QPushButton* cmd_calibrated = nullptr;
     QTreeWidget* lv_pelist = nullptr;
 };
 
