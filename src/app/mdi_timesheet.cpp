@@ -14,6 +14,8 @@
 #include "reports/frm_estimation_reps.h"
 #include "schedule/frm_schedule.h"
 #include "schedule/holidays.h"
+#include "admin/usergroup.h"
+#include "server/frm_audit.h"
 #include "ui_common/relabel.h"
 
 #include <QActionGroup>
@@ -58,6 +60,14 @@ MDI_TimeSheet::~MDI_TimeSheet() {
 bool MDI_TimeSheet::load() {
     if (!connection_.openIfClosed())
         return false;
+    refreshUserGroup(ctx_);
+    const QString group = currentUserGroup(ctx_);
+    statusPanels_[0]->setText(userStatusText(group));
+    // The trail exists only on a team server, and only administrators may read it.
+    const bool mayAudit = connection_.settings().isPostgres() && group == kGroupAdministrator;
+    auditAction_->setEnabled(mayAudit);
+    auditAction_->setToolTip(mayAudit ? QStringLiteral("Who changed what on the team server, and when")
+                                      : QStringLiteral("Only for administrators on a team server"));
     relabel_form(ctx_, this, QStringLiteral("MDI"));
     designedTitle_ = windowTitle();
     updateTitle();
@@ -104,6 +114,10 @@ void MDI_TimeSheet::buildMenus() {
                QStringLiteral("matls"));
     addCommand(tools, QStringLiteral("mnuHolidays"), QStringLiteral("Maintain Holidays"),
                QStringLiteral("holidays"));
+    auditAction_ = addCommand(tools, QStringLiteral("mnuAuditTrail"), QStringLiteral("&Audit Trail"),
+                              QStringLiteral("frm_audit"));
+    auditAction_->setEnabled(false); // until the connection says who the user is
+    tools->setToolTipsVisible(true);
 
     QMenu* reports = bar->addMenu(QStringLiteral("&Reports"));
     reports->setObjectName(QStringLiteral("mnuReports"));
@@ -244,6 +258,7 @@ void MDI_TimeSheet::registerChildren() {
                                                  true};
     children_[QStringLiteral("holidays")] = {[this] { return new holidays(ctx_); }, true};
     children_[QStringLiteral("Schedule")] = {[this] { return new Schedule(ctx_); }, true};
+    children_[QStringLiteral("frm_audit")] = {[this] { return new frm_audit(ctx_); }, true};
     children_[QStringLiteral("Frm_CompanyDetails")] = {[this] { return new Frm_CompanyDetails(ctx_); },
                                                        false};
 }

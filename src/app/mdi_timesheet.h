@@ -76,6 +76,7 @@ private:
     ReportCaller reportCaller_;
     QMdiArea* mdi_ = nullptr;
     QMenu* windowMenu_ = nullptr;
+    QAction* auditAction_ = nullptr;
     QToolBar* toolBar_ = nullptr;
     QLabel* statusPanels_[3] = {};
     QString designedTitle_;

@@ -19,6 +19,8 @@ int costCommand(Invocation& inv);
 int holidaysCommand(Invocation& inv);
 int scheduleCommand(Invocation& inv);
 int migrateCommand(Invocation& inv);
+int serverCommand(Invocation& inv);
+int auditCommand(Invocation& inv);
 int helpCommand(Invocation& inv);
 
 const QList<Command>& commandTable() {
@@ -71,6 +73,16 @@ const QList<Command>& commandTable() {
          "  migrate --to-ini FILE    copy every table of the current databases into the empty pair\n"
          "                           that the [database] section of FILE names\n",
          migrateCommand},
+        {"server",
+         "  server setup-roles       on a team server: create the group roles quorva_admin, quorva_estimator\n"
+         "                           and quorva_viewer, grant their rights and install the audit trail\n"
+         "  server grant LOGIN ROLE  add LOGIN to the group ROLE (quorva_admin, quorva_estimator, quorva_viewer)\n"
+         "  server revoke LOGIN ROLE take LOGIN out of the group ROLE\n",
+         serverCommand},
+        {"audit",
+         "  audit [--since DATE] [--user LOGIN] [--table TABLE] --json\n"
+         "                           who changed what on the team server, newest first\n",
+         auditCommand},
         {"help", "  help                     this text\n", helpCommand},
     };
     return table;

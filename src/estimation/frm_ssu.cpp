@@ -55,6 +55,7 @@ frm_ssu::frm_ssu(AppContext& ctx, const EstimateChoice& choice, QWidget* parent)
         effortStep();
     }
     connect(TaskTab, &QTabWidget::currentChanged, this, &frm_ssu::tabStep);
+    keepSavesFromViewer(ctx_, {cmd_task_save, cmd_delete, cmd_svprj});
 }
 
 void frm_ssu::buildUi() {

@@ -36,14 +36,14 @@ public:
             QSqlQuery q(db_);
             q.setForwardOnly(true);
             if (!q.prepare(sql))
-                throw DbError(q.lastError().text());
+                throw dbError(q.lastError(), sql);
             it = prepared_.emplace(sql, std::move(q)).first;
         }
         QSqlQuery& q = it->second;
         for (int i = 0; i < values.size(); ++i)
             q.bindValue(i, values.at(i));
         if (!q.exec())
-            throw DbError(q.lastError().text());
+            throw dbError(q.lastError(), sql);
         return q;
     }
 
