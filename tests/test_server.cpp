@@ -276,6 +276,8 @@ private slots:
         MDI_TimeSheet main(f.ctx);
         QVERIFY(main.load());
         QCOMPARE(child<QLabel>(main, "sbPanelStatus")->text(), "Current User Status is " + group);
+        QVERIFY(test::showActive(&main)); // and again each time the window comes to the front
+        QCOMPARE(child<QLabel>(main, "sbPanelStatus")->text(), "Current User Status is " + group);
         QCOMPARE(child<QAction>(main, "mnuAuditTrail")->isEnabled(), group == kGroupAdministrator);
     }
 
@@ -365,7 +367,8 @@ private slots:
             // A refused step takes the whole transaction with it.
             try {
                 Transaction t(estimator.db);
-                HolidayStore::add(estimator.db, QDate(2027, 5, 1));
+                runQuery(estimator.db, QStringLiteral("insert into trqvn_holidays (frq_vn_holiday) values (?)"),
+                         {QDate(2027, 5, 1)});
                 runQuery(estimator.db, QStringLiteral("delete from trqvn_holidays where frq_vn_holiday = ?"),
                          {QDate(2027, 1, 1)});
                 t.commit();
@@ -433,9 +436,16 @@ private slots:
         }
         QCOMPARE(f.count("quorva_audit"), trail - 1);
 
+        // Only the owner hands out groups.
+        run = runCli(cli(f, {"server", "grant", kEstimator, "quorva_admin"}));
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.err.contains("You do not have the right to make this change; ask an administrator."),
+                 run.err.constData());
+        connectAs(f, QStringLiteral("postgres"));
         QCOMPARE(runCli(cli(f, {"server", "revoke", kEstimator, "quorva_estimator"})).code, 0);
         connectAs(f, kEstimator);
         QCOMPARE(currentUserGroup(f.ctx), kGroupViewer);
+        connectAs(f, QStringLiteral("postgres"));
         QCOMPARE(runCli(cli(f, {"server", "grant", kEstimator, "quorva_estimator"})).code, 0);
     }
 

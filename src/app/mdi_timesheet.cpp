@@ -62,6 +62,7 @@ bool MDI_TimeSheet::load() {
         return false;
     refreshUserGroup(ctx_);
     const QString group = currentUserGroup(ctx_);
+    userGroup_ = group;
     statusPanels_[0]->setText(userStatusText(group));
     // The trail exists only on a team server, and only administrators may read it.
     const bool mayAudit = connection_.settings().isPostgres() && group == kGroupAdministrator;
@@ -354,7 +355,7 @@ void MDI_TimeSheet::updateTitle() {
 
 void MDI_TimeSheet::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        statusPanels_[0]->setText(userStatusText(QString()));
+        statusPanels_[0]->setText(userStatusText(userGroup_));
     QMainWindow::changeEvent(event);
 }
 

@@ -80,6 +80,7 @@ private:
     QToolBar* toolBar_ = nullptr;
     QLabel* statusPanels_[3] = {};
     QString designedTitle_;
+    QString userGroup_; // as the server said when the window connected
     QHash<QString, ChildSpec> children_;
     QPointer<HelpWindow> help_;
     QPointer<Frm_About> about_;

@@ -421,11 +421,31 @@ bool alreadyStored(const QVariant& stored, double value) {
 
 } // namespace
 
+namespace {
+
+// Whether the connected user may rewrite `table`: always on SQLite; on a server, as its grants say.
+bool mayRewrite(const QSqlDatabase& db, const QString& table) {
+    if (engineOf(db) != Engine::Postgres)
+        return true;
+    QSqlQuery q = runQuery(db,
+                           QStringLiteral("select has_table_privilege(c.oid, 'INSERT') and "
+                                          "has_table_privilege(c.oid, 'DELETE') from pg_class c "
+                                          "where c.relname = ? and c.relnamespace = "
+                                          "(select oid from pg_namespace where nspname = current_schema())"),
+                           {table.toLower()});
+    return !q.next() || q.value(0).toBool();
+}
+
+} // namespace
+
 void estimationdata(const QSqlDatabase& mainDb, const QSqlDatabase& reportsDb) {
     struct ProjectRow {
         QString id, name, technique;
         QVariant equivalentFp, storedEffort;
     };
+    // A read-only seat on a team server (a viewer) reads the summary as it was last rebuilt.
+    if (!mayRewrite(reportsDb, QStringLiteral("Report_EstimationData")))
+        return;
     // A rebuild that loses a write race to another user's is run once more.
     retryOnce([&] {
         Transaction mainTx(mainDb);

@@ -20,12 +20,14 @@ public:
             filter.since.isValid()
                 ? QDateTime(filter.since, QTime(0, 0)).toUTC().toString(Qt::ISODateWithMs)
                 : QStringLiteral("-infinity");
-        // Fixed-width UTC text: rows of the two databases merge by comparing it.
+        // Fixed-width UTC text: rows of the two databases merge by comparing it. An unset filter is
+        // bound as null.
         query_ = runQuery(db,
                           QStringLiteral("select to_char(at at time zone 'UTC', "
                                          "'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"'), \"user\", \"table\", action, key "
                                          "from quorva_audit where at >= cast(? as timestamptz) "
-                                         "and (? = '' or \"user\" = ?) and (? = '' or \"table\" = ?) "
+                                         "and (coalesce(cast(? as text), '') = '' or \"user\" = cast(? as text)) "
+                                         "and (coalesce(cast(? as text), '') = '' or \"table\" = cast(? as text)) "
                                          "order by at desc, id desc"),
                           {since, filter.user, filter.user, filter.table, filter.table});
         advance();

@@ -57,7 +57,7 @@ void frm_audit::buildUi() {
     cmb_table->setObjectName(QStringLiteral("cmb_table"));
     cmb_table->setToolTip(QStringLiteral("Show the changes of one table only"));
     cmb_table->setMinimumContentsLength(20);
-    cmd_refresh = new QPushButton(QStringLiteral("&Refresh"));
+    cmd_refresh = new QPushButton(QStringLiteral("Refre&sh"));
     cmd_refresh->setObjectName(QStringLiteral("cmd_refresh"));
     cmd_refresh->setToolTip(QStringLiteral("Read the audit trail again, with changes made since"));
     cmd_close = new QPushButton(QStringLiteral("&Close"));
@@ -82,7 +82,7 @@ void frm_audit::buildUi() {
     filters->addWidget(makeLabel(QStringLiteral("&User"), "lbl_user", cmb_user));
     filters->addWidget(cmb_user);
     filters->addSpacing(12);
-    filters->addWidget(makeLabel(QStringLiteral("&Table"), "lbl_table", cmb_table));
+    filters->addWidget(makeLabel(QStringLiteral("Ta&ble"), "lbl_table", cmb_table));
     filters->addWidget(cmb_table);
     filters->addStretch();
     filters->addWidget(cmd_refresh);
@@ -93,7 +93,7 @@ void frm_audit::buildUi() {
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(filters);
-    layout->addWidget(makeLabel(QStringLiteral("C&hanges"), "lbl_changes", lst_audit));
+    layout->addWidget(makeLabel(QStringLiteral("Chan&ges"), "lbl_changes", lst_audit));
     layout->addWidget(lst_audit, 1);
     layout->addLayout(buttons);
 
@@ -104,6 +104,9 @@ void frm_audit::buildUi() {
 }
 
 void frm_audit::refresh() {
+    // The local files keep no trail; the window stays empty there.
+    if (!databaseSettings(ctx_).isPostgres())
+        return;
     if (!main_.openIfClosed() || !reports_.openIfClosed())
         return;
     fillFilters();

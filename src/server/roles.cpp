@@ -119,10 +119,10 @@ void runFormatted(const QSqlDatabase& db, const QString& select, const QVariantL
 // Runs a statement whose identifiers the server quotes itself: `pattern` is our own fixed text with
 // %I for each name, the names are bound values.
 void runWithNames(const QSqlDatabase& db, const QString& pattern, const QVariantList& names) {
-    QStringList slots;
+    QStringList placeholders;
     for (qsizetype i = 0; i < names.size(); ++i)
-        slots << QStringLiteral("?");
-    runFormatted(db, QStringLiteral("select format(?, %1)").arg(slots.join(QStringLiteral(", "))),
+        placeholders << QStringLiteral("cast(? as text)");
+    runFormatted(db, QStringLiteral("select format(cast(? as text), %1)").arg(placeholders.join(QStringLiteral(", "))),
                  QVariantList{pattern} + names);
 }
 
