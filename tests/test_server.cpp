@@ -105,10 +105,12 @@ class TestServer : public QObject {
     void setUpRoles(Fixture& f) {
         const auto setup = runCli(cli(f, {QStringLiteral("server"), QStringLiteral("setup-roles")}));
         QVERIFY2(setup.code == 0, setup.err.constData());
-        const std::pair<QString, QString> members[] = {
-            {kAdmin, server::kRoleAdmin}, {kEstimator, server::kRoleEstimator}, {kViewer, server::kRoleViewer}};
+        const std::pair<QString, QString> members[] = {{kAdmin, server::kRoleAdmin},
+                                                       {kEstimator, server::kRoleEstimator},
+                                                       {kViewer, server::kRoleViewer}};
         for (const auto& [login, role] : members) {
-            const auto grant = runCli(cli(f, {QStringLiteral("server"), QStringLiteral("grant"), login, role}));
+            const auto grant =
+                runCli(cli(f, {QStringLiteral("server"), QStringLiteral("grant"), login, role}));
             QVERIFY2(grant.code == 0, grant.err.constData());
         }
     }
@@ -131,21 +133,27 @@ private slots:
             << "delete from trqvn_holidays where frq_vn_holiday = ?"
             << "ERROR:  permission denied for table trqvn_holidays"
             << "You do not have the right to delete holidays; ask an administrator.";
-        QTest::newRow("add cost item") << "  INSERT into trqvn_cost_items (a) values (?)"
-                                       << "ERROR:  permission denied for table trqvn_cost_items"
-                                       << "You do not have the right to add cost items; ask an administrator.";
-        QTest::newRow("change project") << "update project set frq_vn_estime = ?"
-                                        << "permission denied for relation project"
-                                        << "You do not have the right to change projects; ask an administrator.";
-        QTest::newRow("read audit") << "select * from quorva_audit"
-                                    << "ERROR:  permission denied for table quorva_audit"
-                                    << "You do not have the right to read the audit trail; ask an administrator.";
-        QTest::newRow("unknown table") << "delete from quorva_ranges"
-                                       << "ERROR:  permission denied for table quorva_ranges"
-                                       << "You do not have the right to delete the data in quorva_ranges; ask "
-                                          "an administrator.";
-        QTest::newRow("not a table") << "select nextval('x')" << "ERROR:  permission denied for sequence x"
-                                     << "You do not have the right to make this change; ask an administrator.";
+        QTest::newRow("add cost item")
+            << "  INSERT into trqvn_cost_items (a) values (?)"
+            << "ERROR:  permission denied for table trqvn_cost_items"
+            << "You do not have the right to add cost items; ask an administrator.";
+        QTest::newRow("change project")
+            << "update project set frq_vn_estime = ?"
+            << "permission denied for relation project"
+            << "You do not have the right to change projects; ask an administrator.";
+        QTest::newRow("read audit")
+            << "select * from quorva_audit"
+            << "ERROR:  permission denied for table quorva_audit"
+            << "You do not have the right to read the audit trail; ask an administrator.";
+        QTest::newRow("unknown table")
+            << "delete from quorva_ranges"
+            << "ERROR:  permission denied for table quorva_ranges"
+            << "You do not have the right to delete the data in quorva_ranges; ask "
+               "an administrator.";
+        QTest::newRow("not a table")
+            << "select nextval('x')"
+            << "ERROR:  permission denied for sequence x"
+            << "You do not have the right to make this change; ask an administrator.";
     }
     void permissionMessages() {
         QFETCH(QString, sql);
@@ -183,7 +191,8 @@ private slots:
         if (!accepted) {
             QVERIFY(!db.connectOptions().contains(QLatin1String("password")));
             QVERIFY(!db.connectOptions().contains(QLatin1String("sslmode")));
-            QVERIFY(openChecked(db, settings, DatabaseFile::Main).startsWith("quorva.ini: sslmode must be one of"));
+            QVERIFY(openChecked(db, settings, DatabaseFile::Main)
+                        .startsWith("quorva.ini: sslmode must be one of"));
         } else if (!sslmode.isEmpty()) {
             QVERIFY(db.connectOptions().contains(QStringLiteral(";sslmode=") + sslmode));
         }
@@ -314,7 +323,8 @@ private slots:
         QVERIFY(unknown.err.contains("There is no login no_such_login"));
 
         f.exec("insert into trqvn_holidays (frq_vn_holiday) values (?)", {QDate(2027, 1, 1)});
-        f.exec("insert into trqvn_cost_items (frq_vn_cst_itm_desc, frq_vn_cst_itm_utrt) values ('Tester', 40)");
+        f.exec(
+            "insert into trqvn_cost_items (frq_vn_cst_itm_desc, frq_vn_cst_itm_utrt) values ('Tester', 40)");
         const int holidays = f.count("trqvn_holidays");
 
         // The viewer: every write refused by the server, in the program's words, nothing stored.
@@ -367,7 +377,8 @@ private slots:
             // A refused step takes the whole transaction with it.
             try {
                 Transaction t(estimator.db);
-                runQuery(estimator.db, QStringLiteral("insert into trqvn_holidays (frq_vn_holiday) values (?)"),
+                runQuery(estimator.db,
+                         QStringLiteral("insert into trqvn_holidays (frq_vn_holiday) values (?)"),
                          {QDate(2027, 5, 1)});
                 runQuery(estimator.db, QStringLiteral("delete from trqvn_holidays where frq_vn_holiday = ?"),
                          {QDate(2027, 1, 1)});
@@ -400,7 +411,8 @@ private slots:
         QCOMPARE(newest.value("action").toString(), "delete");
         QCOMPARE(newest.value("key").toString(), "2027-01-02");
         QCOMPARE(newest.keys(), (QStringList{"action", "at", "key", "table", "user"}));
-        const QRegularExpression iso(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d(\\.\\d+)?Z$"));
+        const QRegularExpression iso(
+            QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d(\\.\\d+)?Z$"));
         QString previous = QStringLiteral("9999");
         QStringList who;
         for (const QJsonValue& v : rows) {
@@ -408,8 +420,9 @@ private slots:
             QVERIFY2(iso.match(at).hasMatch(), qPrintable(at));
             QVERIFY(at <= previous);
             previous = at;
-            who << v.toObject().value("user").toString() + QLatin1Char(' ') + v.toObject().value("action").toString() +
-                       QLatin1Char(' ') + v.toObject().value("table").toString();
+            who << v.toObject().value("user").toString() + QLatin1Char(' ') +
+                       v.toObject().value("action").toString() + QLatin1Char(' ') +
+                       v.toObject().value("table").toString();
         }
         QVERIFY2(who.contains(kEstimator + " insert trqvn_holidays"), qPrintable(who.join(", ")));
         QVERIFY2(who.contains("postgres insert trqvn_cost_items"), qPrintable(who.join(", ")));
@@ -457,22 +470,28 @@ private slots:
         {
             QSqlDatabase db = addConnection(databaseSettings(f.ctx), DatabaseFile::Main, name);
             QVERIFY(openChecked(db, databaseSettings(f.ctx), DatabaseFile::Main).isEmpty());
-            for (const char* sql : {R"(create schema "Odd ""Schema"" x")",
-                                    R"(set search_path to "Odd ""Schema"" x")",
-                                    R"(create table "quorva_Mixed Case" ("Key ""Col""" text, n int))"})
+            for (const char* sql :
+                 {R"(create schema "Odd ""Schema"" x")", R"(set search_path to "Odd ""Schema"" x")",
+                  R"(create table "quorva_Mixed Case" ("Key ""Col""" text, n int))"})
                 runQuery(db, QString::fromLatin1(sql));
             server::setupRoles(db, DatabaseFile::Main);
             server::setupRoles(db, DatabaseFile::Main);
-            runQuery(db, QStringLiteral(R"(insert into "quorva_Mixed Case" values (?, 1))"), {QStringLiteral("k'1")});
+            runQuery(db, QStringLiteral(R"(insert into "quorva_Mixed Case" values (?, 1))"),
+                     {QStringLiteral("k'1")});
             runQuery(db, QStringLiteral(R"(update "quorva_Mixed Case" set n = 1)")); // no change, no row
-            QSqlQuery q = runQuery(db, QStringLiteral(R"(select "user", "table", action, key from "Odd ""Schema"" x".quorva_audit)"));
+            QSqlQuery q = runQuery(
+                db, QStringLiteral(
+                        R"(select "user", "table", action, key from "Odd ""Schema"" x".quorva_audit)"));
             QVERIFY(q.next());
             QCOMPARE(q.value(0).toString(), "postgres");
             QCOMPARE(q.value(1).toString(), "quorva_Mixed Case");
             QCOMPARE(q.value(2).toString(), "insert");
             QCOMPARE(q.value(3).toString(), "k'1");
             QVERIFY(!q.next());
-            q = runQuery(db, QStringLiteral(R"(select has_table_privilege('quorva_estimator', '"Odd ""Schema"" x"."quorva_Mixed Case"', 'DELETE'))"));
+            q = runQuery(
+                db,
+                QStringLiteral(
+                    R"(select has_table_privilege('quorva_estimator', '"Odd ""Schema"" x"."quorva_Mixed Case"', 'DELETE'))"));
             QVERIFY(q.next() && q.value(0).toBool());
             q = QSqlQuery();
             db.close();
@@ -497,7 +516,8 @@ private slots:
         Fixture f;
         setUpRoles(f);
         f.exec("insert into trqvn_holidays (frq_vn_holiday) values (?)", {QDate(2027, 1, 1)});
-        f.exec("insert into trqvn_cost_items (frq_vn_cst_itm_desc, frq_vn_cst_itm_utrt) values ('Tester', 40)");
+        f.exec(
+            "insert into trqvn_cost_items (frq_vn_cst_itm_desc, frq_vn_cst_itm_utrt) values ('Tester', 40)");
         connectAs(f, login);
         {
             holidays w(f.ctx);
@@ -521,10 +541,11 @@ private slots:
             // Every window opens; a viewer's saves stay disabled in each.
             MDI_TimeSheet main(f.ctx);
             QVERIFY(main.load());
-            const std::pair<const char*, const char*> saves[] = {
-                {"MainForm", "cmdprjsave"},       {"Frm_CompanyDetails", "cmd_csave"},
-                {"frm_cost_estimation", "Command1"}, {"Frm_AddNew_Project", "cmd_ext_ok"},
-                {"Schedule", "cmd_save_sch"}};
+            const std::pair<const char*, const char*> saves[] = {{"MainForm", "cmdprjsave"},
+                                                                 {"Frm_CompanyDetails", "cmd_csave"},
+                                                                 {"frm_cost_estimation", "Command1"},
+                                                                 {"Frm_AddNew_Project", "cmd_ext_ok"},
+                                                                 {"Schedule", "cmd_save_sch"}};
             for (const auto& [window, button] : saves) {
                 QWidget* w = main.showChild(QString::fromLatin1(window));
                 QVERIFY2(w, window);
@@ -559,7 +580,8 @@ private slots:
         auto* user = child<QComboBox>(*w, "cmb_user");
         auto* table = child<QComboBox>(*w, "cmb_table");
         QCOMPARE(test::columnTexts(list, 1), (QStringList{kAdmin, kEstimator, kEstimator}));
-        QCOMPARE(test::columnTexts(list, 2), (QStringList{"trqvn_holidays", "trqvn_cost_items", "trqvn_holidays"}));
+        QCOMPARE(test::columnTexts(list, 2),
+                 (QStringList{"trqvn_holidays", "trqvn_cost_items", "trqvn_holidays"}));
         user->setCurrentIndex(user->findText(kEstimator));
         QCOMPARE(list->topLevelItemCount(), 2);
         table->setCurrentIndex(table->findText("trqvn_cost_items"));

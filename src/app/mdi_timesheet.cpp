@@ -2,6 +2,7 @@
 
 #include "admin/frm_companydetails.h"
 #include "admin/mainform.h"
+#include "admin/usergroup.h"
 #include "cost/frm_cost_estimation.h"
 #include "cost/matls.h"
 #include "estimation/frm_addnew_project.h"
@@ -14,7 +15,6 @@
 #include "reports/frm_estimation_reps.h"
 #include "schedule/frm_schedule.h"
 #include "schedule/holidays.h"
-#include "admin/usergroup.h"
 #include "server/frm_audit.h"
 #include "ui_common/relabel.h"
 

@@ -45,8 +45,8 @@ DatabaseSettings readDatabaseSettings(const QString& iniPath, const QString& pro
 }
 
 const QStringList& sslModes() {
-    static const QStringList modes{QStringLiteral("disable"), QStringLiteral("allow"),
-                                   QStringLiteral("prefer"),  QStringLiteral("require"),
+    static const QStringList modes{QStringLiteral("disable"),   QStringLiteral("allow"),
+                                   QStringLiteral("prefer"),    QStringLiteral("require"),
                                    QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
     return modes;
 }
@@ -57,7 +57,8 @@ QString connectionSettingsProblem(const DatabaseSettings& s) {
     // Compared whole and exactly: the value goes into the driver's connection string, where anything
     // after a blank would be read as further keywords (another password, another host).
     if (!s.sslmode.isEmpty() && !sslModes().contains(s.sslmode))
-        return QStringLiteral("quorva.ini: sslmode must be one of %1").arg(sslModes().join(QStringLiteral(", ")));
+        return QStringLiteral("quorva.ini: sslmode must be one of %1")
+            .arg(sslModes().join(QStringLiteral(", ")));
     // The driver turns ";" into a blank before libpq sees the options, so such a path cannot arrive whole.
     if (s.sslrootcert.contains(QLatin1Char(';')) || s.sslrootcert.contains(QLatin1Char('\n')) ||
         s.sslrootcert.contains(QChar(0)))

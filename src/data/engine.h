@@ -25,7 +25,7 @@ struct DatabaseSettings {
     QString user;
     QString sslmode;     // one of sslModes(); anything else is refused at open
     QString sslrootcert; // the certificate authority file verify-ca and verify-full check the server with
-    QString programDir; // where the SQLite files lie
+    QString programDir;  // where the SQLite files lie
 
     bool isPostgres() const { return driver == QLatin1String("QPSQL"); }
     // The SQLite file path or the PostgreSQL database name of one database.

@@ -16,20 +16,20 @@ namespace {
 class AuditCursor {
 public:
     AuditCursor(const QSqlDatabase& db, const AuditFilter& filter) {
-        const QString since =
-            filter.since.isValid()
-                ? QDateTime(filter.since, QTime(0, 0)).toUTC().toString(Qt::ISODateWithMs)
-                : QStringLiteral("-infinity");
+        const QString since = filter.since.isValid()
+                                  ? QDateTime(filter.since, QTime(0, 0)).toUTC().toString(Qt::ISODateWithMs)
+                                  : QStringLiteral("-infinity");
         // Fixed-width UTC text: rows of the two databases merge by comparing it. An unset filter is
         // bound as null.
-        query_ = runQuery(db,
-                          QStringLiteral("select to_char(at at time zone 'UTC', "
-                                         "'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"'), \"user\", \"table\", action, key "
-                                         "from quorva_audit where at >= cast(? as timestamptz) "
-                                         "and (coalesce(cast(? as text), '') = '' or \"user\" = cast(? as text)) "
-                                         "and (coalesce(cast(? as text), '') = '' or \"table\" = cast(? as text)) "
-                                         "order by at desc, id desc"),
-                          {since, filter.user, filter.user, filter.table, filter.table});
+        query_ =
+            runQuery(db,
+                     QStringLiteral("select to_char(at at time zone 'UTC', "
+                                    "'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"'), \"user\", \"table\", action, key "
+                                    "from quorva_audit where at >= cast(? as timestamptz) "
+                                    "and (coalesce(cast(? as text), '') = '' or \"user\" = cast(? as text)) "
+                                    "and (coalesce(cast(? as text), '') = '' or \"table\" = cast(? as text)) "
+                                    "order by at desc, id desc"),
+                     {since, filter.user, filter.user, filter.table, filter.table});
         advance();
     }
     bool atEnd() const { return atEnd_; }

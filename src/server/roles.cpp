@@ -9,10 +9,11 @@
 
 namespace quorva::server {
 
-// The schema the connection creates in; compared by oid, as its name may need quoting.
 namespace {
 
-const QString kCurrentSchemaOid = QStringLiteral("(select oid from pg_namespace where nspname = current_schema())");
+// The schema the connection creates in; compared by oid, as its name may need quoting.
+const QString kCurrentSchemaOid =
+    QStringLiteral("(select oid from pg_namespace where nspname = current_schema())");
 
 QAtomicInt groupConnectionCounter;
 
@@ -122,8 +123,9 @@ void runWithNames(const QSqlDatabase& db, const QString& pattern, const QVariant
     QStringList placeholders;
     for (qsizetype i = 0; i < names.size(); ++i)
         placeholders << QStringLiteral("cast(? as text)");
-    runFormatted(db, QStringLiteral("select format(cast(? as text), %1)").arg(placeholders.join(QStringLiteral(", "))),
-                 QVariantList{pattern} + names);
+    runFormatted(
+        db, QStringLiteral("select format(cast(? as text), %1)").arg(placeholders.join(QStringLiteral(", "))),
+        QVariantList{pattern} + names);
 }
 
 void changeMembership(const QSqlDatabase& db, const QString& login, const QString& role, bool add) {
@@ -131,8 +133,9 @@ void changeMembership(const QSqlDatabase& db, const QString& login, const QStrin
     if (engineOf(db) != Engine::Postgres)
         throw DbError(kOnlyOnServer);
     if (!roleExists(db, role))
-        throw DbError(QStringLiteral("The role %1 does not exist yet; run quorva-cli server setup-roles first.")
-                          .arg(role));
+        throw DbError(
+            QStringLiteral("The role %1 does not exist yet; run quorva-cli server setup-roles first.")
+                .arg(role));
     if (!runQuery(db, QStringLiteral("select 1 from pg_roles where rolname = ? and rolcanlogin"), {login})
              .next())
         throw DbError(QStringLiteral("There is no login %1 on the server.").arg(login));
@@ -205,13 +208,12 @@ QString userGroupOf(const QSqlDatabase& db) {
     if (engineOf(db) != Engine::Postgres)
         return kGroupAdministrator;
     QSqlQuery q = runQuery(
-        db, QStringLiteral(
-                "select case when to_regrole('quorva_admin') is null then 'Administrator' "
-                "when pg_has_role(current_user, 'quorva_admin', 'USAGE') "
-                "or pg_has_role(current_user, d.datdba, 'USAGE') then 'Administrator' "
-                "when to_regrole('quorva_estimator') is not null "
-                "and pg_has_role(current_user, 'quorva_estimator', 'USAGE') then 'Estimator' "
-                "else 'Viewer' end from pg_database d where d.datname = current_database()"));
+        db, QStringLiteral("select case when to_regrole('quorva_admin') is null then 'Administrator' "
+                           "when pg_has_role(current_user, 'quorva_admin', 'USAGE') "
+                           "or pg_has_role(current_user, d.datdba, 'USAGE') then 'Administrator' "
+                           "when to_regrole('quorva_estimator') is not null "
+                           "and pg_has_role(current_user, 'quorva_estimator', 'USAGE') then 'Estimator' "
+                           "else 'Viewer' end from pg_database d where d.datname = current_database()"));
     return q.next() ? q.value(0).toString() : kGroupViewer;
 }
 
