@@ -90,10 +90,11 @@ private slots:
                  (QStringList{shortDate(QDate(2004, 1, 8)), shortDate(QDate(2004, 1, 3)),
                               shortDate(QDate(2004, 1, 1))}));
 
-        // Nobody is signed in as an administrator: a click keeps delete disabled.
+        // Whoever owns the data (the local files, the server's owner) is an administrator: a click
+        // enables delete.
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualItemRect(list->topLevelItem(0)).center());
-        QVERIFY(!del->isEnabled());
+        QVERIFY(del->isEnabled());
 
         f.prompter.clear();
         list->setCurrentItem(list->topLevelItem(0));
