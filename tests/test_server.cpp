@@ -95,12 +95,6 @@ QJsonArray auditJson(const Fixture& f, const QStringList& extra = {}) {
 class TestServer : public QObject {
     Q_OBJECT
 
-    bool needServer() {
-        if (!test::onPostgres())
-            return false;
-        return true;
-    }
-
     // A fresh pair on the cluster with the roles set up by its owner and one login in each group.
     void setUpRoles(Fixture& f) {
         const auto setup = runCli(cli(f, {QStringLiteral("server"), QStringLiteral("setup-roles")}));
@@ -217,7 +211,7 @@ private slots:
     }
 
     void badSslmodeEndsTheCommand() {
-        if (!needServer())
+        if (!test::onPostgres())
             QSKIP("the local files take no sslmode");
         Fixture f;
         QSettings(f.ctx.path(QStringLiteral("quorva.ini")), QSettings::IniFormat)
@@ -275,7 +269,7 @@ private slots:
     void groupComesFromTheServer() {
         QFETCH(QString, login);
         QFETCH(QString, group);
-        if (!needServer())
+        if (!test::onPostgres())
             QSKIP("a team server only");
         Fixture f;
         setUpRoles(f);
@@ -291,7 +285,7 @@ private slots:
     }
 
     void loginsNeedTheirPassword() {
-        if (!needServer())
+        if (!test::onPostgres())
             QSKIP("a team server only");
         Fixture f;
         DatabaseSettings s = databaseSettings(f.ctx);
@@ -307,7 +301,7 @@ private slots:
     }
 
     void serverEnforcesTheRights() {
-        if (!needServer())
+        if (!test::onPostgres())
             QSKIP("a team server only");
         Fixture f;
         setUpRoles(f);
@@ -463,7 +457,7 @@ private slots:
     }
 
     void auditQuotesAwkwardNames() {
-        if (!needServer())
+        if (!test::onPostgres())
             QSKIP("a team server only");
         Fixture f;
         const QString name = QStringLiteral("awkward_names");
@@ -511,7 +505,7 @@ private slots:
         QFETCH(QString, login);
         QFETCH(bool, maySave);
         QFETCH(bool, mayDelete);
-        if (!needServer())
+        if (!test::onPostgres())
             QSKIP("a team server only");
         Fixture f;
         setUpRoles(f);
@@ -560,7 +554,7 @@ private slots:
     }
 
     void auditWindowFiltersByUserAndTable() {
-        if (!needServer())
+        if (!test::onPostgres())
             QSKIP("a team server only");
         Fixture f;
         setUpRoles(f);
