@@ -151,7 +151,7 @@ private slots:
         w.editSelectedItem();
         QCOMPARE(desc->text(), "Free sample");
         QCOMPARE(rate->text(), ".00");
-        QVERIFY(child<QPushButton>(w, "matlcancel")->isEnabled()); // the local user is the administrator
+        QVERIFY(child<QPushButton>(w, "matlcancel")->isEnabled()); // the data's owner is an administrator
 
         // Cancel still refreshes and empties the boxes.
         f.prompter.answers = {Prompter::Answer::Cancel};

@@ -94,7 +94,8 @@ private slots:
                  (QStringList{shortDate(QDate(2004, 1, 8)), shortDate(QDate(2004, 1, 3)),
                               shortDate(QDate(2004, 1, 1))}));
 
-        // On the local files the user is the administrator: a click on a holiday enables delete.
+        // Whoever owns the data (the local files, the server's owner) is an administrator: a click
+        // enables delete.
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualItemRect(list->topLevelItem(0)).center());
         QVERIFY(del->isEnabled());

@@ -133,7 +133,7 @@ private slots:
         QVERIFY(panel);
         panel->setText(QStringLiteral("something else"));
         QVERIFY(test::showActive(&w));
-        QCOMPARE(panel->text(), QStringLiteral("Current User Status is "));
+        QCOMPARE(panel->text(), QStringLiteral("Current User Status is Administrator"));
         QCOMPARE(w.findChild<QLabel*>(QStringLiteral("sbPanelDate"))->text(),
                  QLocale::system().toString(QDate(2026, 12, 12), QLocale::ShortFormat));
     }
@@ -185,7 +185,7 @@ private slots:
                  QStringLiteral("Size and Effort"));
         QCOMPARE(w.findChild<QAction*>(QStringLiteral("tb_stop"))->toolTip(), QStringLiteral("Exit"));
         QCOMPARE(w.findChild<QLabel*>(QStringLiteral("sbPanelStatus"))->text(),
-                 QStringLiteral("Current User Status is "));
+                 QStringLiteral("Current User Status is Administrator"));
     }
 
     void commandsShowEachWindowOnce() {

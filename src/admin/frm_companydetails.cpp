@@ -82,6 +82,7 @@ Frm_CompanyDetails::Frm_CompanyDetails(AppContext& ctx, QWidget* parent)
         }
     }
     relabel_form(ctx_, this, QStringLiteral("setup"));
+    keepSavesFromViewer(ctx_, {cmd_csave});
 }
 
 void Frm_CompanyDetails::save() {

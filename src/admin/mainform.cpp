@@ -70,6 +70,7 @@ MainForm::MainForm(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx
 
     connection_.openIfClosed();
     relabel_form(ctx_, this, QStringLiteral("admin"));
+    keepSavesFromViewer(ctx_, {cmdprjsave});
     for (int i = 1; i < SSTab1->count(); ++i)
         SSTab1->setTabVisible(i, false);
     DTPicker6->setDate(ctx_.today());

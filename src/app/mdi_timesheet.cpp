@@ -2,6 +2,7 @@
 
 #include "admin/frm_companydetails.h"
 #include "admin/mainform.h"
+#include "admin/usergroup.h"
 #include "cost/frm_cost_estimation.h"
 #include "cost/matls.h"
 #include "estimation/frm_addnew_project.h"
@@ -16,6 +17,7 @@
 #include "reports/frm_estimation_reps.h"
 #include "schedule/frm_schedule.h"
 #include "schedule/holidays.h"
+#include "server/frm_audit.h"
 #include "ui_common/relabel.h"
 #include "ui_common/widgets.h"
 
@@ -61,6 +63,15 @@ MDI_TimeSheet::~MDI_TimeSheet() {
 bool MDI_TimeSheet::load() {
     if (!connection_.openIfClosed())
         return false;
+    refreshUserGroup(ctx_);
+    const QString group = currentUserGroup(ctx_);
+    userGroup_ = group;
+    statusPanels_[0]->setText(userStatusText(group));
+    // The trail exists only on a team server, and only administrators may read it.
+    const bool mayAudit = connection_.settings().isPostgres() && group == kGroupAdministrator;
+    auditAction_->setEnabled(mayAudit);
+    auditAction_->setToolTip(mayAudit ? QStringLiteral("Who changed what on the team server, and when")
+                                      : QStringLiteral("Only for administrators on a team server"));
     relabel_form(ctx_, this, QStringLiteral("MDI"));
     designedTitle_ = windowTitle();
     updateTitle();
@@ -114,6 +125,10 @@ void MDI_TimeSheet::buildMenus() {
                QStringLiteral("matls"), QStringLiteral("Maintain Cost Items"));
     addCommand(tools, QStringLiteral("mnuHolidays"), QStringLiteral("Maintain &Holidays"),
                QStringLiteral("holidays"), QStringLiteral("Maintain Holidays"));
+    auditAction_ = addCommand(tools, QStringLiteral("mnuAuditTrail"), QStringLiteral("&Audit Trail"),
+                              QStringLiteral("frm_audit"), QStringLiteral("Audit Trail"));
+    auditAction_->setEnabled(false); // until the connection says who the user is
+    tools->setToolTipsVisible(true);
 
     QMenu* reports = bar->addMenu(QStringLiteral("&Reports"));
     reports->setObjectName(QStringLiteral("mnuReports"));
@@ -287,6 +302,7 @@ void MDI_TimeSheet::registerChildren() {
         },
         true};
     children_[QStringLiteral("frm_actuals")] = {[this] { return new frm_actuals(ctx_); }, true};
+    children_[QStringLiteral("frm_audit")] = {[this] { return new frm_audit(ctx_); }, true};
     children_[QStringLiteral("Frm_CompanyDetails")] = {[this] { return new Frm_CompanyDetails(ctx_); },
                                                        false};
 }
@@ -402,7 +418,7 @@ void MDI_TimeSheet::updateTitle() {
 
 void MDI_TimeSheet::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        statusPanels_[0]->setText(userStatusText(QString()));
+        statusPanels_[0]->setText(userStatusText(userGroup_));
     QMainWindow::changeEvent(event);
 }
 

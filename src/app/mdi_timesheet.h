@@ -80,9 +80,11 @@ private:
     QMdiArea* mdi_ = nullptr;
     QMenu* windowMenu_ = nullptr;
     QAction* closeChild_ = nullptr;
+    QAction* auditAction_ = nullptr;
     QToolBar* toolBar_ = nullptr;
     QLabel* statusPanels_[3] = {};
     QString designedTitle_;
+    QString userGroup_; // as the server said when the window connected
     QHash<QString, ChildSpec> children_;
     QPointer<HelpWindow> help_;
     QPointer<Frm_About> about_;

@@ -27,6 +27,8 @@ int baselineCommand(Invocation& inv);
 int actualsCommand(Invocation& inv);
 int accuracyCommand(Invocation& inv);
 int calibrateCommand(Invocation& inv);
+int serverCommand(Invocation& inv);
+int auditCommand(Invocation& inv);
 int helpCommand(Invocation& inv);
 
 // One entry per command: its name, its forms (synopsis and description) and the function that runs
@@ -114,6 +116,16 @@ const QList<Command>& commandTable() {
            "the phase and detailed schedule of project NAME as its window shows it; --save stores it, "
            "--export writes the workbook into DIR, --export-mspdi the Project XML file"}},
          scheduleCommand},
+        {"server",
+         {{"server setup-roles", "on a team server: create the group roles quorva_admin, quorva_estimator and "
+                                 "quorva_viewer, grant their rights and install the audit trail"},
+          {"server grant LOGIN ROLE", "add LOGIN to the group ROLE (quorva_admin, quorva_estimator, quorva_viewer)"},
+          {"server revoke LOGIN ROLE", "take LOGIN out of the group ROLE"}},
+         serverCommand},
+        {"audit",
+         {{"audit [--since DATE] [--user LOGIN] [--table TABLE] [--json]",
+           "who changed what on the team server, newest first"}},
+         auditCommand},
         {"actuals",
          {{"actuals NAME [--phase \"KEY=PD\"]... [--start DATE] [--finish DATE] [--cost X] [--complete] [--json]",
            "record what project NAME really took (KEY: req, design, construction, testing; KEY= clears a "

@@ -31,6 +31,10 @@ struct AppContext {
     std::function<void(int)> endProgram;
     // Opens an address in the desktop's browser.
     std::function<bool(const QUrl&)> openUrl;
+    // The user's group on a team server as asked at connection, and the server and login it belongs to
+    // (filled by currentUserGroup, so the question is asked once, not on every button).
+    mutable QString userGroup;
+    mutable QString userGroupSource;
 
     QString path(const QString& fileName) const;
     QString mainDatabasePath() const { return path(QStringLiteral("kvtmain.db")); }

@@ -72,6 +72,7 @@ frm_cost_estimation::frm_cost_estimation(AppContext& ctx, QWidget* parent)
     chooseFirstCostItemIfNone();
     flatten_buttons(this);
     relabel_form(ctx_, this, QStringLiteral("cost estimation"));
+    keepSavesFromViewer(ctx_, {Command1});
 }
 
 void frm_cost_estimation::buildUi() {

@@ -35,6 +35,7 @@ matls::matls(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx), con
     fill_cost_item_list();
     flatten_buttons(this);
     relabel_form(ctx_, this, QStringLiteral("cost items"));
+    keepSavesFromViewer(ctx_, {savematl, matlcancel});
 }
 
 void matls::buildUi() {

@@ -40,8 +40,43 @@ DatabaseSettings readDatabaseSettings(const QString& iniPath, const QString& pro
     s.reportsName = ini.value(QStringLiteral("reports"), QStringLiteral("kvtreps")).toString().trimmed();
     s.user = ini.value(QStringLiteral("user")).toString().trimmed();
     s.sslmode = ini.value(QStringLiteral("sslmode")).toString().trimmed();
+    s.sslrootcert = ini.value(QStringLiteral("sslrootcert")).toString().trimmed();
     return s;
 }
+
+const QStringList& sslModes() {
+    static const QStringList modes{QStringLiteral("disable"),   QStringLiteral("allow"),
+                                   QStringLiteral("prefer"),    QStringLiteral("require"),
+                                   QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
+    return modes;
+}
+
+QString connectionSettingsProblem(const DatabaseSettings& s) {
+    if (!s.isPostgres())
+        return {};
+    // Compared whole and exactly: the value goes into the driver's connection string, where anything
+    // after a blank would be read as further keywords (another password, another host).
+    if (!s.sslmode.isEmpty() && !sslModes().contains(s.sslmode))
+        return QStringLiteral("quorva.ini: sslmode must be one of %1")
+            .arg(sslModes().join(QStringLiteral(", ")));
+    // The driver turns ";" into a blank before libpq sees the options, so such a path cannot arrive whole.
+    if (s.sslrootcert.contains(QLatin1Char(';')) || s.sslrootcert.contains(QLatin1Char('\n')) ||
+        s.sslrootcert.contains(QChar(0)))
+        return QStringLiteral("quorva.ini: sslrootcert names a path that cannot be passed to the server "
+                              "connection; move the certificate to a path without \";\"");
+    return {};
+}
+
+namespace {
+
+// A libpq connection-string value in single quotes, so blanks and quotes stay part of the value.
+QString quotedOption(QString value) {
+    value.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    value.replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QLatin1Char('\'') + value + QLatin1Char('\'');
+}
+
+} // namespace
 
 DatabaseSettings databaseSettings(const AppContext& ctx) {
     return readDatabaseSettings(ctx.path(QStringLiteral("quorva.ini")), ctx.programDir);
@@ -58,8 +93,12 @@ QSqlDatabase addConnection(const DatabaseSettings& s, DatabaseFile file, const Q
             db.setUserName(s.user);
         // A server that does not answer is a failed open after a while, not a hang.
         QString options = QStringLiteral("connect_timeout=10;application_name=quorva");
-        if (!s.sslmode.isEmpty())
-            options += QStringLiteral(";sslmode=") + s.sslmode;
+        if (connectionSettingsProblem(s).isEmpty()) {
+            if (!s.sslmode.isEmpty())
+                options += QStringLiteral(";sslmode=") + s.sslmode;
+            if (!s.sslrootcert.isEmpty())
+                options += QStringLiteral(";sslrootcert=") + quotedOption(s.sslrootcert);
+        }
         db.setConnectOptions(options);
     }
     return db;
@@ -71,6 +110,8 @@ QString openChecked(QSqlDatabase& db, const DatabaseSettings& s, DatabaseFile fi
             .arg(s.driver);
     if (!db.isValid())
         return QStringLiteral("the database driver %1 is not available").arg(s.driver);
+    if (const QString problem = connectionSettingsProblem(s); !problem.isEmpty())
+        return problem;
     if (!s.isPostgres()) {
         // Checked before opening: the SQLite driver would otherwise create an empty file in its place.
         const QString problem = databaseFileProblem(s.target(file));

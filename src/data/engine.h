@@ -23,8 +23,9 @@ struct DatabaseSettings {
     QString mainName;
     QString reportsName;
     QString user;
-    QString sslmode;
-    QString programDir; // where the SQLite files lie
+    QString sslmode;     // one of sslModes(); anything else is refused at open
+    QString sslrootcert; // the certificate authority file verify-ca and verify-full check the server with
+    QString programDir;  // where the SQLite files lie
 
     bool isPostgres() const { return driver == QLatin1String("QPSQL"); }
     // The SQLite file path or the PostgreSQL database name of one database.
@@ -32,6 +33,13 @@ struct DatabaseSettings {
     // How the database is named in messages: a file path, or host:port/name.
     QString describe(DatabaseFile file) const;
 };
+
+// The six sslmode words libpq knows, weakest first.
+const QStringList& sslModes();
+
+// Why the connection settings cannot be handed to the driver (an unknown sslmode, a certificate path
+// the connection string cannot carry), else the empty text.
+QString connectionSettingsProblem(const DatabaseSettings& s);
 
 DatabaseSettings readDatabaseSettings(const QString& iniPath, const QString& programDir);
 DatabaseSettings databaseSettings(const AppContext& ctx);

@@ -22,8 +22,16 @@ private:
     QString code_;
 };
 
-// The DbError of a failed statement, keeping the engine's code.
-DbError dbError(const QSqlError& error);
+// The DbError of a failed statement, keeping the engine's code. A write the user's server role may not
+// make becomes permissionMessage() (the statement `sql` says what was tried), never the server's text.
+DbError dbError(const QSqlError& error, const QString& sql = {});
+
+// SQLSTATE of "insufficient privilege" on PostgreSQL.
+inline const QString kPermissionDenied = QStringLiteral("42501");
+
+// "You do not have the right to delete holidays; ask an administrator." from what was tried and the
+// server's refusal: no statement text, no connection detail.
+QString permissionMessage(const QString& sql, const QString& serverText);
 
 // Prepares `sql`, binds `values` positionally and runs it; throws DbError on failure.
 QSqlQuery runQuery(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});

@@ -163,7 +163,7 @@ void copyTable(const QSqlDatabase& db, const CopyTable& t, const CopyParties& pa
     QSqlQuery insert(db);
     if (!insert.prepare(QStringLiteral("insert into %1 (%2) values (%3)")
                             .arg(t.table, target.join(QStringLiteral(", ")), placeholders)))
-        throw DbError(insert.lastError().text());
+        throw dbError(insert.lastError(), QStringLiteral("insert"));
     for (const QSqlRecord& row : rows) {
         insert.addBindValue(to);
         for (const QString& c : cols) {
@@ -176,7 +176,7 @@ void copyTable(const QSqlDatabase& db, const CopyTable& t, const CopyParties& pa
                                                 row.value(QStringLiteral("frq_vn_mostlikely")),
                                                 row.value(QStringLiteral("frq_vn_pessimistic")))));
         if (!insert.exec())
-            throw DbError(insert.lastError().text());
+            throw dbError(insert.lastError(), QStringLiteral("insert"));
     }
 }
 

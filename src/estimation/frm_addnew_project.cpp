@@ -115,6 +115,7 @@ Frm_AddNew_Project::Frm_AddNew_Project(AppContext& ctx, QWidget* parent)
         combo->setEditText(shown);
     }
     relabel_form(ctx_, this, QStringLiteral("Copy Project"));
+    keepSavesFromViewer(ctx_, {cmd_ext_ok});
 }
 
 void Frm_AddNew_Project::buildUi() {

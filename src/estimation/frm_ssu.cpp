@@ -60,6 +60,7 @@ frm_ssu::frm_ssu(AppContext& ctx, const EstimateChoice& choice, QWidget* parent)
     }
     connect(TaskTab, &QTabWidget::currentChanged, this, &frm_ssu::tabStep);
     savedSheet_ = sheetKey(readSheet());
+    keepSavesFromViewer(ctx_, {cmd_task_save, cmd_delete, cmd_svprj});
 }
 
 void frm_ssu::buildUi() {

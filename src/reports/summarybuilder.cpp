@@ -38,14 +38,14 @@ public:
             QSqlQuery q(db_);
             q.setForwardOnly(true);
             if (!q.prepare(sql))
-                throw DbError(q.lastError().text());
+                throw dbError(q.lastError(), sql);
             it = prepared_.emplace(sql, std::move(q)).first;
         }
         QSqlQuery& q = it->second;
         for (int i = 0; i < values.size(); ++i)
             q.bindValue(i, values.at(i));
         if (!q.exec())
-            throw DbError(q.lastError().text());
+            throw dbError(q.lastError(), sql);
         return q;
     }
 
@@ -425,11 +425,31 @@ bool alreadyStored(const QVariant& stored, double value) {
 
 } // namespace
 
+namespace {
+
+// Whether the connected user may rewrite `table`: always on SQLite; on a server, as its grants say.
+bool mayRewrite(const QSqlDatabase& db, const QString& table) {
+    if (engineOf(db) != Engine::Postgres)
+        return true;
+    QSqlQuery q = runQuery(db,
+                           QStringLiteral("select has_table_privilege(c.oid, 'INSERT') and "
+                                          "has_table_privilege(c.oid, 'DELETE') from pg_class c "
+                                          "where c.relname = ? and c.relnamespace = "
+                                          "(select oid from pg_namespace where nspname = current_schema())"),
+                           {table.toLower()});
+    return !q.next() || q.value(0).toBool();
+}
+
+} // namespace
+
 void estimationdata(const QSqlDatabase& mainDb, const QSqlDatabase& reportsDb, double hoursPerDay) {
     struct ProjectRow {
         QString id, name, technique;
         QVariant equivalentFp, storedEffort;
     };
+    // A read-only seat on a team server (a viewer) reads the summary as it was last rebuilt.
+    if (!mayRewrite(reportsDb, QStringLiteral("Report_EstimationData")))
+        return;
     // A rebuild that loses a write race to another user's is run once more.
     retryOnce([&] {
         Transaction mainTx(mainDb);

@@ -94,6 +94,7 @@ Schedule::Schedule(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx
             [this](int index) { chooseProject(cmb_proj_name->itemText(index)); });
     flatten_buttons(this);
     relabel_form(ctx_, this, QStringLiteral("schedule"));
+    keepSavesFromViewer(ctx_, {cmd_save_sch});
 }
 
 void Schedule::buildUi() {

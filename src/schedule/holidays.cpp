@@ -45,6 +45,7 @@ holidays::holidays(AppContext& ctx, QWidget* parent) : QWidget(parent), ctx_(ctx
     fillList();
     flatten_buttons(this);
     relabel_form(ctx_, this, QStringLiteral("holidays"));
+    keepSavesFromViewer(ctx_, {savematl, matlcancel, cmd_import});
 }
 
 void holidays::buildUi() {

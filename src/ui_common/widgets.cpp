@@ -1,5 +1,6 @@
 #include "widgets.h"
 
+#include "admin/usergroup.h"
 #include "core/numbers.h"
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -283,6 +284,10 @@ public:
             return leadingNumber(a) < leadingNumber(b);
         }
         case ColumnKind::Date: {
+            const QVariant va = data(column, Qt::UserRole);
+            const QVariant vb = other.data(column, Qt::UserRole);
+            if (va.typeId() == QMetaType::QDateTime && vb.typeId() == QMetaType::QDateTime)
+                return va.toDateTime() < vb.toDateTime();
             const QDate da = data(column, Qt::UserRole).toDate();
             const QDate db = other.data(column, Qt::UserRole).toDate();
             if (da.isValid() || db.isValid())
@@ -397,6 +402,37 @@ QLineEdit* makeTextBox(const char* objectName, const QString& tip, bool readOnly
     if (alignRight)
         box->setAlignment(Qt::AlignRight);
     return box;
+}
+
+namespace {
+
+// Turns an enabling of the button it watches straight back, so no later state change of the window
+// can hand a viewer a working Save.
+class StayDisabled : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::EnabledChange) {
+            auto* button = static_cast<QWidget*>(watched);
+            if (button->isEnabled())
+                button->setEnabled(false);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void keepSavesFromViewer(const AppContext& ctx, const QList<QAbstractButton*>& saves) {
+    if (userMaySave(ctx))
+        return;
+    for (QAbstractButton* button : saves) {
+        button->setEnabled(false);
+        button->setToolTip(QStringLiteral("Viewers cannot save; ask an administrator"));
+        button->installEventFilter(new StayDisabled(button));
+    }
 }
 
 void announce(QWidget* from, const QString& text) {

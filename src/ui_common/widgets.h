@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 
+class QAbstractButton;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -90,6 +91,10 @@ QLabel* makeLabel(const QString& text, const char* objectName, QWidget* buddy = 
 // A one-line box; a read-only one is for figures the program fills in: reached by click only, on the
 // window's background, numbers right-aligned where `alignRight`.
 QLineEdit* makeTextBox(const char* objectName, const QString& tip, bool readOnly, bool alignRight = false);
+
+// For a viewer (see currentUserGroup) the buttons that save stay disabled, however the window enables
+// them later, with a tooltip saying why; for everyone else nothing changes.
+void keepSavesFromViewer(const AppContext& ctx, const QList<QAbstractButton*>& saves);
 
 // A short note in the main window's status bar ("Project saved"), for a few seconds.
 void announce(QWidget* from, const QString& text);

@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QThread>
 #include <arpa/inet.h>
 #include <csignal>
 #include <memory>
@@ -218,6 +219,40 @@ QString PgCluster::createDatabase(const QString& hint) {
         return {};
     }
     return name;
+}
+
+QString PgCluster::addPasswordLogin(const QString& login, const QString& password) {
+    // Names and passwords are the tests' own fixed words; a role statement takes no bound values.
+    QString error = admin(QStringLiteral("create role %1 login password '%2'").arg(login, password));
+    if (!error.isEmpty())
+        error = admin(QStringLiteral("alter role %1 login password '%2'").arg(login, password));
+    if (!error.isEmpty())
+        return error;
+    QFile hba(dir_.filePath(QStringLiteral("data/pg_hba.conf")));
+    if (!hba.open(QIODevice::ReadOnly))
+        return QStringLiteral("cannot read pg_hba.conf");
+    const QByteArray rules = hba.readAll();
+    hba.close();
+    const QByteArray rule = QStringLiteral("host all %1 127.0.0.1/32 scram-sha-256\n").arg(login).toUtf8();
+    if (!rules.contains(rule)) {
+        // First match wins, so the password rule goes ahead of the trust rules.
+        if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return QStringLiteral("cannot write pg_hba.conf");
+        hba.write(rule + rules);
+        hba.close();
+        error = admin(QStringLiteral("select pg_reload_conf()"));
+        if (!error.isEmpty())
+            return error;
+        QThread::msleep(300); // the server reloads its rules on the signal, a moment later
+    }
+    QFile pass(dir_.filePath(QStringLiteral("pgpass")));
+    if (!pass.open(QIODevice::Append))
+        return QStringLiteral("cannot write the password file");
+    pass.write(QStringLiteral("%1:%2:*:%3:%4\n").arg(host()).arg(port_).arg(login, password).toUtf8());
+    pass.close();
+    pass.setPermissions(QFile::ReadOwner | QFile::WriteOwner); // libpq ignores a file others can read
+    qputenv("PGPASSFILE", QFile::encodeName(pass.fileName()));
+    return {};
 }
 
 void PgCluster::writeIni(const QString& iniPath, const QString& mainDb, const QString& reportsDb) const {

@@ -27,6 +27,11 @@ public:
     // Runs one statement on the maintenance database; the database's text on failure, else empty.
     QString admin(const QString& sql);
 
+    // A login that must give its password over 127.0.0.1 (scram-sha-256, ahead of the cluster's trust
+    // rule), made or reset with `password`, which goes into a password file that PGPASSFILE names for
+    // this program and the programs it starts. Empty text on success.
+    QString addPasswordLogin(const QString& login, const QString& password);
+
     // Writes a quorva.ini with a [database] section naming the two databases on this cluster.
     void writeIni(const QString& iniPath, const QString& mainDb, const QString& reportsDb) const;
 
