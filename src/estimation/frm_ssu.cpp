@@ -457,27 +457,24 @@ void frm_ssu::deleteElement() {
 
 void frm_ssu::fillElementList() {
     lv_pelist->clear();
-    QList<SsuElement> elements;
+    // Rows are made first and handed over at once: a project may hold a hundred thousand elements, and
+    // the list would otherwise announce and lay out every row on its own.
+    QList<QTreeWidgetItem*> rows;
+    int sno = 1;
     try {
-        elements = SsuStore::listElements(connection_.cn(), project_);
+        SsuStore::visitListElements(connection_.cn(), project_, [&](const SsuElement& e) {
+            const double normalized = listNormalized(e, weightAde_, weightCde_);
+            rows << newListRow(lv_pelist, {QString::number(sno++), e.module, e.name, e.nature,
+                                           generalText(numberOf(e.nde)), generalText(numberOf(e.ade)),
+                                           generalText(numberOf(e.cde)), generalText(normalized),
+                                           generalText(listSsu(e, normalized))});
+        });
     } catch (const DbError& e) {
+        qDeleteAll(rows);
         reportDatabaseError(ctx_.prompter, e.text());
         return;
     }
-    int sno = 1;
-    for (const SsuElement& e : elements) {
-        const double normalized = listNormalized(e, weightAde_, weightCde_);
-        const QStringList texts{QString::number(sno++),
-                                e.module,
-                                e.name,
-                                e.nature,
-                                generalText(numberOf(e.nde)),
-                                generalText(numberOf(e.ade)),
-                                generalText(numberOf(e.cde)),
-                                generalText(normalized),
-                                generalText(listSsu(e, normalized))};
-        addListRow(lv_pelist, texts);
-    }
+    lv_pelist->addTopLevelItems(rows);
     resortList(lv_pelist);
     fitColumns(lv_pelist, kListWidths);
 }
