@@ -60,15 +60,19 @@ private:
     std::map<QString, QSqlQuery> prepared_; // nodes stay put, so a caller's reference outlives new entries
 };
 
-// Writes the summary rows `kRowsPerStatement` to a statement: each statement run costs far more than
-// each value bound, so fewer, wider statements save most of the per-row cost. The last few rows go
-// through a statement of their own size.
+// Writes the summary rows `kRowsPerStatement` to a statement, so a statement runs once per chunk instead of
+// once per row; the last few rows go through a statement of their own size. Values are bound by name from
+// names made once: binding by position makes the placeholder's name anew for every value bound.
 class SummaryWriter {
 public:
     static constexpr int kRowsPerStatement = 64;
     static constexpr int kColumns = 6;
 
-    explicit SummaryWriter(QSqlDatabase db) : db_(std::move(db)) { pending_.reserve(kRowsPerStatement * kColumns); }
+    explicit SummaryWriter(QSqlDatabase db) : db_(std::move(db)) {
+        pending_.reserve(kRowsPerStatement * kColumns);
+        for (int i = 0; i < kRowsPerStatement * kColumns; ++i)
+            names_.append(QStringLiteral(":v%1").arg(i));
+    }
 
     void add(const QString& id, const QString& name, const QString& technique, QVariant equivalentFp,
              QVariant size, QVariant effort) {
@@ -95,7 +99,7 @@ public:
             (rows == kRowsPerStatement ? fullRows_ : tailRows_) = rows;
         }
         for (int i = 0; i < pending_.size(); ++i)
-            q.bindValue(i, pending_.at(i));
+            q.bindValue(names_.at(i), pending_.at(i));
         if (!q.exec())
             throw DbError(q.lastError().text());
         pending_.clear();
@@ -109,16 +113,21 @@ public:
 private:
     int preparedRows(const QSqlQuery& q) const { return &q == &full_ ? fullRows_ : tailRows_; }
 
-    static QString insertSql(int rows) {
+    QString insertSql(int rows) const {
         QString sql = QStringLiteral("insert into Report_EstimationData (frqvn_prjid, frqvn_prjname, frqvn_tech, "
                                      "frq_vn_equi_fp, frqvn_size, frqvn_pd) values ");
-        for (int r = 0; r < rows; ++r)
-            sql += r == 0 ? QStringLiteral("(?, ?, ?, ?, ?, ?)") : QStringLiteral(", (?, ?, ?, ?, ?, ?)");
+        for (int r = 0; r < rows; ++r) {
+            sql += r == 0 ? QStringLiteral("(") : QStringLiteral(", (");
+            for (int c = 0; c < kColumns; ++c)
+                sql += (c == 0 ? QString() : QStringLiteral(", ")) + names_.at(r * kColumns + c);
+            sql += QLatin1Char(')');
+        }
         return sql;
     }
 
     QSqlDatabase db_;
     QVariantList pending_;
+    QStringList names_;
     QSqlQuery full_, tail_;
     int fullRows_ = 0, tailRows_ = 0;
 };
