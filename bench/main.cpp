@@ -28,7 +28,7 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -546,7 +546,7 @@ std::optional<double> ssuWindowMs(const QString& dir, const QString& project) {
     t.start();
     frm_ssu window(ctx, choice);
     auto* tabs = window.findChild<QTabWidget*>(QStringLiteral("TaskTab"));
-    auto* list = window.findChild<QTreeWidget*>(QStringLiteral("lv_pelist"));
+    auto* list = window.findChild<QTreeView*>(QStringLiteral("lv_pelist"));
     if (!tabs || !list)
         return std::nullopt;
     struct PaintSeen : QObject {
@@ -565,7 +565,7 @@ std::optional<double> ssuWindowMs(const QString& dir, const QString& project) {
     limit.start();
     while (!paint.seen && limit.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    if (!paint.seen || list->topLevelItemCount() == 0)
+    if (!paint.seen || list->model()->rowCount() == 0)
         return std::nullopt;
     const double ms = t.nsecsElapsed() / 1e6;
     list->viewport()->removeEventFilter(&paint);

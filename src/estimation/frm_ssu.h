@@ -14,7 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
-class QTreeWidget;
+class QTreeView;
 
 namespace quorva {
 
@@ -100,7 +100,11 @@ private:
     QPushButton* cmd_svprj = nullptr;
     QPushButton* cmd_cancel = nullptr;
     QPushButton* cmd_rep = nullptr;
-    QTreeWidget* lv_pelist = nullptr;
+    QTreeView* lv_pelist = nullptr;
+    class ElementModel;
+    ElementModel* elementModel_ = nullptr;
+    int listSortColumn_ = -1;
+    Qt::SortOrder listSortOrder_ = Qt::AscendingOrder;
 };
 
 } // namespace quorva
