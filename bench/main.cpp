@@ -203,7 +203,11 @@ QString compareSummaries(const QList<SummaryRowValues>& ours, const QList<Summar
 
 CaseResult summaryCase(const QString& dir, int projects) {
     CaseResult r = newCase(QStringLiteral("1 summary rebuild"), projects);
-    r.goal = QStringLiteral("ratio <= 3, rows equal");
+    // The goal is 2.5 on a quiet machine; other work sharing the cores slows our many small steps more
+    // than the floor's single statement, so a loaded machine is held to 3.
+    const bool quiet = loadAverage().section(QLatin1Char(' '), 0, 0).toDouble() < 1.0;
+    const double goal = quiet ? 2.5 : 3.0;
+    r.goal = QStringLiteral("ratio <= %1 (%2), rows equal").arg(goal).arg(quiet ? "quiet" : "loaded");
     AppContext ctx = contextFor(dir);
     Timeconnectionclass main(ctx);
     AccessClass reports(ctx);
@@ -245,7 +249,7 @@ CaseResult summaryCase(const QString& dir, int projects) {
     }
     QSqlDatabase::removeDatabase(floorName);
     r.ratio = *r.median / r.floor;
-    r.pass = *r.ratio <= 3 && difference.isEmpty();
+    r.pass = *r.ratio <= goal && difference.isEmpty();
     r.note =
         difference.isEmpty() ? QStringLiteral("rows equal") : QStringLiteral("rows differ: ") + difference;
     return r;
@@ -603,12 +607,12 @@ QString figure(const std::optional<double>& v, int decimals = 1) {
 }
 
 void printTable(const QList<CaseResult>& results) {
-    std::printf("%-24s %8s %12s %12s %7s  %-26s %-5s %-15s %s\n", "case", "rows", "median", "floor",
+    std::printf("%-24s %8s %12s %12s %7s  %-34s %-5s %-15s %s\n", "case", "rows", "median", "floor",
                 "ratio", "goal", "pass", "load", "note");
     for (const CaseResult& r : results) {
         const QString median = r.median ? figure(r.median) + QLatin1Char(' ') + r.unit : QStringLiteral("-");
         const QString floor = r.median ? figure(r.floor) + QLatin1Char(' ') + r.unit : QStringLiteral("-");
-        std::printf("%-24s %8lld %12s %12s %7s  %-26s %-5s %-15s %s\n", qPrintable(r.name), r.rows,
+        std::printf("%-24s %8lld %12s %12s %7s  %-34s %-5s %-15s %s\n", qPrintable(r.name), r.rows,
                     qPrintable(median), qPrintable(floor), qPrintable(figure(r.ratio, 2)), qPrintable(r.goal),
                     r.median ? (r.pass ? "pass" : "FAIL") : "skip", qPrintable(r.load), qPrintable(r.note));
     }
