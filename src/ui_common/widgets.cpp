@@ -378,16 +378,9 @@ void resortList(QTreeWidget* list) {
 }
 
 QTreeWidgetItem* addListRow(QTreeWidget* list, const QStringList& texts) {
-    QTreeWidgetItem* item = newListRow(list, texts);
-    list->addTopLevelItem(item);
-    return item;
-}
-
-QTreeWidgetItem* newListRow(const QTreeWidget* list, const QStringList& texts) {
-    auto* item = new ListRow(texts);
-    const QVariantList kinds = list->property(kColumnKinds).toList();
-    for (int c = 0; c < texts.size() && c < kinds.size(); ++c)
-        if (ColumnKind(kinds.at(c).toInt()) == ColumnKind::Number)
+    auto* item = new ListRow(list, texts);
+    for (int c = 0; c < texts.size(); ++c)
+        if (columnKind(list, c) == ColumnKind::Number)
             item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     return item;
 }

@@ -88,8 +88,6 @@ void sortListBy(QTreeWidget* list, int column);
 void resortList(QTreeWidget* list);
 // Adds a row whose columns sort as `setupList` declared. Date columns sort by the QDate stored in
 // Qt::UserRole when there is one, else by the text.
-// The same row not yet in the list, for filling a long list at once with addTopLevelItems.
-QTreeWidgetItem* newListRow(const QTreeWidget* list, const QStringList& texts);
 QTreeWidgetItem* addListRow(QTreeWidget* list, const QStringList& texts);
 
 // A caption for `buddy`, so its access key moves to that control.
