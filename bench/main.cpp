@@ -9,10 +9,12 @@
 #include "data/sql.h"
 #include "estimation/ssucalc.h"
 #include "estimation/ssustore.h"
+#include "estimation/frm_ssu.h"
 #include "reports/summarybuilder.h"
 #include "schedule/phaseschedule.h"
 #include "schedule/schedulestore.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,7 +26,9 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -46,7 +50,17 @@ struct CaseResult {
     QString goal;
     bool pass = false; // meaningful only when the case ran
     QString note;
+    QString load; // the machine's load average (1, 5, 15 minutes) when the case ended
 };
+
+QString loadAverage() {
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("-");
+    const QList<QByteArray> parts = file.readAll().split(' ');
+    return parts.size() >= 3 ? QString::fromLatin1(parts[0] + ' ' + parts[1] + ' ' + parts[2])
+                             : QStringLiteral("-");
+}
 
 CaseResult newCase(const QString& name, qint64 rows) {
     CaseResult r;
@@ -189,7 +203,11 @@ QString compareSummaries(const QList<SummaryRowValues>& ours, const QList<Summar
 
 CaseResult summaryCase(const QString& dir, int projects) {
     CaseResult r = newCase(QStringLiteral("1 summary rebuild"), projects);
-    r.goal = QStringLiteral("ratio <= 3, rows equal");
+    // The goal is 2.5 on a quiet machine; other work sharing the cores slows our many small steps more
+    // than the floor's single statement, so a loaded machine is held to 3.
+    const bool quiet = loadAverage().section(QLatin1Char(' '), 0, 0).toDouble() < 1.0;
+    const double goal = quiet ? 2.5 : 3.0;
+    r.goal = QStringLiteral("ratio <= %1 (%2), rows equal").arg(goal).arg(quiet ? "quiet" : "loaded");
     AppContext ctx = contextFor(dir);
     Timeconnectionclass main(ctx);
     AccessClass reports(ctx);
@@ -231,7 +249,7 @@ CaseResult summaryCase(const QString& dir, int projects) {
     }
     QSqlDatabase::removeDatabase(floorName);
     r.ratio = *r.median / r.floor;
-    r.pass = *r.ratio <= 3 && difference.isEmpty();
+    r.pass = *r.ratio <= goal && difference.isEmpty();
     r.note =
         difference.isEmpty() ? QStringLiteral("rows equal") : QStringLiteral("rows differ: ") + difference;
     return r;
@@ -239,15 +257,13 @@ CaseResult summaryCase(const QString& dir, int projects) {
 
 // ---- Case 2: SSU load and size ----
 
-CaseResult ssuCase(const QString& dir, int elements) {
+CaseResult ssuCase(const QString& dir, const QString& project, int elements) {
     CaseResult r = newCase(QStringLiteral("2 SSU load and size"), elements);
     r.goal = QStringLiteral("ratio <= 2");
     AppContext ctx = contextFor(dir);
     Timeconnectionclass main(ctx);
     if (!main.openIfClosed())
         throw DbError(QStringLiteral("cannot open the database in %1").arg(dir));
-    const QString project = QStringLiteral("Big estimate");
-    fillSsuProject(main.cn(), project, elements);
 
     double ourSize = 0;
     float floorSum = 0;
@@ -457,19 +473,148 @@ CaseResult memoryCase(const QString& binDir, const QString& bigDir, const QStrin
     return r;
 }
 
+// ---- Case 6: the whole `ssu --json` process ----
+
+// Milliseconds a program takes from launch to exit with its output thrown away; empty when it fails.
+std::optional<double> processMs(const QString& program, const QStringList& arguments) {
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer t;
+    t.start();
+    p.start(program, arguments);
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return std::nullopt;
+    return t.nsecsElapsed() / 1e6;
+}
+
+CaseResult ssuJsonCase(const QString& binDir, const QString& dir, const QString& project, int elements,
+                       const QString& scratch) {
+    CaseResult r = newCase(QStringLiteral("6 ssu --json process"), elements);
+    r.goal = QStringLiteral("ratio <= 1.5, <= 120 MB");
+    const QString cli = QDir(binDir).filePath(QStringLiteral("quorva-cli"));
+    const QString sqlite = QStringLiteral("/usr/bin/sqlite3");
+    if (!QFile::exists(sqlite)) {
+        r.note = QStringLiteral("not run: no %1 (Debian package sqlite3)").arg(sqlite);
+        return r;
+    }
+    const QStringList ours{QStringLiteral("--data-dir"), dir, QStringLiteral("ssu"), project,
+                           QStringLiteral("--json")};
+    // The floor: the SQLite shell printing the same rows, in the list's order, as JSON.
+    const QStringList floorArgs{
+        QStringLiteral("-json"), contextFor(dir).mainDatabasePath(),
+        QStringLiteral("select * from ssu_dtls where ssu_prjname = '%1' "
+                       "order by lower(ssu_module), ssu_module, rowid")
+            .arg(project)};
+
+    // Once with the output kept, to see that it is whole.
+    QProcess check;
+    check.start(cli, ours);
+    check.waitForFinished(120000);
+    const QByteArray text = check.readAllStandardOutput();
+    const QJsonDocument printed = QJsonDocument::fromJson(text);
+    const qsizetype printedElements = printed.object().value(QStringLiteral("elements")).toArray().size();
+    // The streamed text must be what QJsonDocument itself writes for the same values.
+    const bool sameText = printed.toJson(QJsonDocument::Indented) == text;
+
+    QList<double> a, b;
+    for (int i = 0; i < 5; ++i) {
+        const auto x = processMs(cli, ours);
+        const auto y = processMs(sqlite, floorArgs);
+        if (!x || !y) {
+            r.note = QStringLiteral("not run: %1 failed").arg(!x ? cli : sqlite);
+            return r;
+        }
+        a << *x;
+        b << *y;
+    }
+    const auto peak = peakMemoryMb(cli, ours, scratch);
+    r.median = medianOf(a);
+    r.floor = medianOf(b);
+    r.ratio = *r.median / r.floor;
+    r.pass = *r.ratio <= 1.5 && peak && *peak <= 120 && printedElements == elements && sameText;
+    r.note = QStringLiteral("peak %1 MB, %2 elements printed%3; floor: sqlite3 -json")
+                 .arg(peak ? QString::number(*peak, 'f', 1) : QStringLiteral("?"))
+                 .arg(printedElements)
+                 .arg(sameText ? QString() : QStringLiteral(", TEXT DIFFERS from QJsonDocument's"));
+    return r;
+}
+
+// ---- Case 7: the SSU window ----
+
+// Milliseconds from making the SSU window of `project` until its element list has painted once.
+std::optional<double> ssuWindowMs(const QString& dir, const QString& project) {
+    AppContext ctx = contextFor(dir);
+    EstimateChoice choice{project, QString(), QStringLiteral("SSU")};
+    QElapsedTimer t;
+    t.start();
+    frm_ssu window(ctx, choice);
+    auto* tabs = window.findChild<QTabWidget*>(QStringLiteral("TaskTab"));
+    auto* list = window.findChild<QTreeView*>(QStringLiteral("lv_pelist"));
+    if (!tabs || !list)
+        return std::nullopt;
+    struct PaintSeen : QObject {
+        bool seen = false;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint)
+                seen = true;
+            return false;
+        }
+    } paint;
+    list->viewport()->installEventFilter(&paint);
+    window.resize(1000, 700);
+    window.show();
+    tabs->setCurrentIndex(tabs->indexOf(list->parentWidget()) >= 0 ? tabs->indexOf(list->parentWidget()) : 1);
+    QElapsedTimer limit;
+    limit.start();
+    while (!paint.seen && limit.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (!paint.seen || list->model()->rowCount() == 0)
+        return std::nullopt;
+    const double ms = t.nsecsElapsed() / 1e6;
+    list->viewport()->removeEventFilter(&paint);
+    return ms;
+}
+
+CaseResult ssuWindowCase(const QString& dir, const QString& project, const QString& small, int elements) {
+    CaseResult r = newCase(QStringLiteral("7 SSU window open"), elements);
+    r.goal = QStringLiteral("< 2000 ms to first paint");
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        r.note = QStringLiteral("not run: no display (run under xvfb-run)");
+        return r;
+    }
+    QList<double> ours, floor;
+    for (int i = 0; i < 3; ++i) {
+        const auto a = ssuWindowMs(dir, project);
+        const auto b = ssuWindowMs(dir, small);
+        if (!a || !b) {
+            r.note = QStringLiteral("not run: the element list did not paint");
+            return r;
+        }
+        ours << *a;
+        floor << *b;
+    }
+    r.median = medianOf(ours);
+    r.floor = medianOf(floor);
+    r.ratio = *r.median / r.floor;
+    r.pass = *r.median < 2000;
+    r.note = QStringLiteral("PE List tab painted; floor: the same window on a project of 1,000 elements");
+    return r;
+}
+
 QString figure(const std::optional<double>& v, int decimals = 1) {
     return v ? QString::number(*v, 'f', decimals) : QStringLiteral("-");
 }
 
 void printTable(const QList<CaseResult>& results) {
-    std::printf("%-24s %8s %12s %12s %7s  %-24s %-5s %s\n", "case", "rows", "median", "floor", "ratio",
-                "goal", "pass", "note");
+    std::printf("%-24s %8s %12s %12s %7s  %-34s %-5s %-15s %s\n", "case", "rows", "median", "floor",
+                "ratio", "goal", "pass", "load", "note");
     for (const CaseResult& r : results) {
         const QString median = r.median ? figure(r.median) + QLatin1Char(' ') + r.unit : QStringLiteral("-");
         const QString floor = r.median ? figure(r.floor) + QLatin1Char(' ') + r.unit : QStringLiteral("-");
-        std::printf("%-24s %8lld %12s %12s %7s  %-24s %-5s %s\n", qPrintable(r.name), r.rows,
+        std::printf("%-24s %8lld %12s %12s %7s  %-34s %-5s %-15s %s\n", qPrintable(r.name), r.rows,
                     qPrintable(median), qPrintable(floor), qPrintable(figure(r.ratio, 2)), qPrintable(r.goal),
-                    r.median ? (r.pass ? "pass" : "FAIL") : "skip", qPrintable(r.note));
+                    r.median ? (r.pass ? "pass" : "FAIL") : "skip", qPrintable(r.load), qPrintable(r.note));
     }
 }
 
@@ -485,6 +630,7 @@ void printJson(const QList<CaseResult>& results) {
                                  {QStringLiteral("ratio"), number(r.ratio)},
                                  {QStringLiteral("goal"), r.goal},
                                  {QStringLiteral("pass"), r.median ? QJsonValue(r.pass) : QJsonValue()},
+                                 {QStringLiteral("load"), r.load},
                                  {QStringLiteral("note"), r.note}});
     }
     std::printf("%s", QJsonDocument(cases).toJson(QJsonDocument::Indented).constData());
@@ -496,7 +642,10 @@ void printJson(const QList<CaseResult>& results) {
 
 int main(int argc, char* argv[]) {
     using namespace quorva::bench;
-    QCoreApplication app(argc, argv);
+    // The window case needs widgets, which need a screen; the other cases run without one.
+    const bool screen = !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    std::unique_ptr<QCoreApplication> app =
+        screen ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     const bool json = args.contains(QStringLiteral("--json"));
     // "--case N" runs one case alone, for profiling.
@@ -512,6 +661,10 @@ int main(int argc, char* argv[]) {
     const QString binDir = QCoreApplication::applicationDirPath();
     constexpr int kProjects = 10000;
     QList<CaseResult> results;
+    auto add = [&](CaseResult r) {
+        r.load = loadAverage();
+        results << r;
+    };
     try {
         const QString summaryDir = newProgramDir(root, QStringLiteral("summary"));
         auto progress = [&](const char* what) {
@@ -520,23 +673,46 @@ int main(int argc, char* argv[]) {
         };
         // Cases 4 and 5 use the database case 1 fills.
         progress("case 1");
-        results << summaryCase(summaryDir, kProjects);
+        add(summaryCase(summaryDir, kProjects));
+        // Cases 6 and 7 use the SSU project case 2 fills.
+        constexpr int kElements = 100000;
+        const QString bigSsu = QStringLiteral("Big estimate");
+        QString ssuDir;
+        auto ssuData = [&] {
+            if (ssuDir.isEmpty()) {
+                ssuDir = newProgramDir(root, QStringLiteral("ssu"));
+                quorva::AppContext ctx = contextFor(ssuDir);
+                quorva::Timeconnectionclass connection(ctx);
+                if (!connection.openIfClosed())
+                    throw quorva::DbError(QStringLiteral("cannot open the database in %1").arg(ssuDir));
+                fillSsuProject(connection.cn(), bigSsu, kElements);
+            }
+            return ssuDir;
+        };
         if (wanted("2")) {
             progress("case 2");
-            results << ssuCase(newProgramDir(root, QStringLiteral("ssu")), 100000);
+            add(ssuCase(ssuData(), bigSsu, kElements));
         }
         if (wanted("3")) {
             progress("case 3");
-            results << scheduleCase(newProgramDir(root, QStringLiteral("schedule")), 5000, 2000);
+            add(scheduleCase(newProgramDir(root, QStringLiteral("schedule")), 5000, 2000));
         }
         if (wanted("4")) {
             progress("case 4");
-            results << startupCase(binDir, summaryDir, newProgramDir(root, QStringLiteral("empty")),
-                                   kProjects);
+            add(startupCase(binDir, summaryDir, newProgramDir(root, QStringLiteral("empty")), kProjects));
         }
         if (wanted("5")) {
             progress("case 5");
-            results << memoryCase(binDir, summaryDir, root.path(), kProjects);
+            add(memoryCase(binDir, summaryDir, root.path(), kProjects));
+        }
+        if (wanted("6")) {
+            progress("case 6");
+            add(ssuJsonCase(binDir, ssuData(), bigSsu, kElements, root.path()));
+        }
+        if (wanted("7")) {
+            progress("case 7");
+            // One of the neighbours of 1,000 elements the SSU data puts around the big project.
+            add(ssuWindowCase(ssuData(), bigSsu, QStringLiteral("Project 00000"), kElements));
         }
     } catch (const quorva::DbError& e) {
         std::fprintf(stderr, "quorva-bench: %s\n", qPrintable(e.text()));

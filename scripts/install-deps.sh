@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-qpa-plugins
   libmstch-dev libquazip1-qt6-dev libical-dev
   fonts-dejavu-core
-  xvfb xauth imagemagick poppler-utils unzip xsltproc planner-data time
+  xvfb xauth imagemagick poppler-utils unzip xsltproc planner-data time sqlite3
   ccache
   postgresql
   dpkg-dev file

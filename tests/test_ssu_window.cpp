@@ -22,6 +22,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeView>
 #include <QTreeWidget>
 
 using namespace quorva;
@@ -51,7 +52,7 @@ struct SsuWindow {
     QLineEdit *nde, *ade, *cde, *size, *total, *perFp, *eqFps, *wtade, *wtcde;
     QComboBox* unit;
     QTabWidget* tabs;
-    QTreeWidget* list;
+    QTreeView* list;
     QPushButton *del, *rep;
 
     SsuWindow(Fixture& f, const QString& project)
@@ -62,7 +63,7 @@ struct SsuWindow {
           total(child<QLineEdit>(w, "txt_totpd")), perFp(child<QLineEdit>(w, "TxtPdFp")),
           eqFps(child<QLineEdit>(w, "TxtEqFps")), wtade(child<QLineEdit>(w, "txt_wtade")),
           wtcde(child<QLineEdit>(w, "txt_wtcde")), unit(child<QComboBox>(w, "cmb_time_unit")),
-          tabs(child<QTabWidget>(w, "TaskTab")), list(child<QTreeWidget>(w, "lv_pelist")),
+          tabs(child<QTabWidget>(w, "TaskTab")), list(child<QTreeView>(w, "lv_pelist")),
           del(child<QPushButton>(w, "cmd_delete")), rep(child<QPushButton>(w, "cmd_rep")) {}
 
     void enter(const QString& m, const QString& name, const QString& nat, const QString& n, const QString& a,
@@ -329,7 +330,8 @@ private slots:
         s.list->header()->sectionClicked(4); // a second click reverses
         QCOMPARE(s.column(4), (QStringList{"10", "9", "1"}));
         QCOMPARE(s.list->header()->sortIndicatorOrder(), Qt::DescendingOrder);
-        QCOMPARE(s.list->topLevelItem(0)->textAlignment(4) & Qt::AlignRight, int(Qt::AlignRight));
+        QCOMPARE(s.list->model()->index(0, 4).data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight,
+                 int(Qt::AlignRight));
     }
 
     void editAndDeleteAnElement() {
@@ -340,7 +342,7 @@ private slots:
         s.showActive();
         QCOMPARE(s.size->text(), QStringLiteral("2.5"));
         s.tabs->setCurrentIndex(1);
-        s.list->setCurrentItem(s.list->topLevelItem(0));
+        s.list->setCurrentIndex(s.list->model()->index(0, 0));
         s.w.editSelectedElement();
         QCOMPARE(s.tabs->currentIndex(), 0);
         QCOMPARE(s.pe->text(), QStringLiteral("Order"));
@@ -362,7 +364,7 @@ private slots:
         QCOMPARE(s.total->text(), QStringLiteral("20"));
         QCOMPARE(s.pe->text(), QStringLiteral("Order"));
         s.tabs->setCurrentIndex(1);
-        QCOMPARE(s.list->topLevelItemCount(), 1);
+        QCOMPARE(s.list->model()->rowCount(), 1);
         s.tabs->setCurrentIndex(0);
         QCOMPARE(s.size->text(), QStringLiteral("1"));
     }

@@ -6,6 +6,7 @@
 #include "estimation/ssucalc.h"
 #include "estimation/ssuimport.h"
 #include "estimation/ssustore.h"
+#include "ssujson.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -93,6 +94,18 @@ int changeElements(Invocation& inv, const QString& name, const QString& action,
     return 0;
 }
 
+// The headless load of the window from elements read once in the list's order, summed in the size's.
+SsuSheet loadedSheet(const QSqlDatabase& db, const QString& name, const SsuStore::ListedElements& listed,
+                     std::pair<double, double>* weights) {
+    SsuSheet sheet = loadSheet(SsuStore::loadSummary(db, name), {}, weights);
+    SsuSizeTotal size(weights->first, weights->second);
+    for (const qsizetype i : listed.sizeOrder)
+        size.add(listed.elements.at(i));
+    sheet.size = generalText(size.value());
+    effortStep(sheet);
+    return sheet;
+}
+
 } // namespace
 
 int ssuCommand(Invocation& inv) {
@@ -130,8 +143,8 @@ int ssuCommand(Invocation& inv) {
             return 1;
         }
         std::pair<double, double> weights;
-        const SsuSheet sheet =
-            loadSheet(SsuStore::loadSummary(db, name), SsuStore::sizeElements(db, name), &weights);
+        const SsuStore::ListedElements listed = SsuStore::listElementsBothOrders(db, name);
+        const SsuSheet sheet = loadedSheet(db, name, listed, &weights);
         if (save)
             SsuStore::saveProject(db, name, sheet, SsuStore::figuresOf(sheet));
 
@@ -140,21 +153,7 @@ int ssuCommand(Invocation& inv) {
             phases.append(QJsonObject{{QStringLiteral("label"), sheet.labels[i]},
                                       {QStringLiteral("productivity"), numberOrNull(sheet.productivities[i])},
                                       {QStringLiteral("effort"), numberOrNull(sheet.efforts[i])}});
-        QJsonArray elements;
-        int sno = 1;
-        for (const SsuElement& e : SsuStore::listElements(db, name)) {
-            const double normalized = listNormalized(e, weights.first, weights.second);
-            elements.append(QJsonObject{{QStringLiteral("sno"), sno++},
-                                        {QStringLiteral("module"), e.module},
-                                        {QStringLiteral("name"), e.name},
-                                        {QStringLiteral("nature"), e.nature},
-                                        {QStringLiteral("nde"), numberOf(e.nde)},
-                                        {QStringLiteral("ade"), numberOf(e.ade)},
-                                        {QStringLiteral("cde"), numberOf(e.cde)},
-                                        {QStringLiteral("normalized"), normalized},
-                                        {QStringLiteral("ssu"), listSsu(e, normalized)}});
-        }
-        const QJsonObject result{
+        const QJsonObject head{
             {QStringLiteral("project"), name},
             {QStringLiteral("size"), leadingNumber(sheet.size)},
             {QStringLiteral("time_unit"), sheet.timeUnit},
@@ -163,9 +162,8 @@ int ssuCommand(Invocation& inv) {
             {QStringLiteral("phases"), phases},
             {QStringLiteral("total_effort"), leadingNumber(sheet.total)},
             {QStringLiteral("per_fp"), leadingNumber(sheet.perFp)},
-            {QStringLiteral("equivalent_fp"), numberOrNull(sheet.equivalentFp)},
-            {QStringLiteral("elements"), elements}};
-        printJson(inv.out, result);
+            {QStringLiteral("equivalent_fp"), numberOrNull(sheet.equivalentFp)}};
+        printSsuJson(inv.out, head, listed.elements, weights);
     } catch (const DbError& e) {
         inv.err << "quorva-cli ssu: " << e.text() << Qt::endl;
         return 1;

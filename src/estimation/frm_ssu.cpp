@@ -20,7 +20,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTreeWidget>
+#include <QAbstractTableModel>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace quorva {
@@ -41,6 +42,113 @@ QLineEdit* makeBox(const char* name, int maxTyped, const QString& tip, KeyRule r
     return box;
 }
 
+const QList<ColumnKind> kListKinds{ColumnKind::Number, ColumnKind::Text,   ColumnKind::Text,
+                                   ColumnKind::Text,   ColumnKind::Number, ColumnKind::Number,
+                                   ColumnKind::Number, ColumnKind::Number, ColumnKind::Number};
+
+} // namespace
+
+// The element list: one row per element, its texts made only for the rows on screen, so a project of a
+// hundred thousand elements opens as fast as its rows can be read.
+class frm_ssu::ElementModel : public QAbstractTableModel {
+public:
+    struct Row {
+        int sno;
+        SsuElement element;
+        double normalized, ssu;
+    };
+
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void setRows(std::vector<Row> rows) {
+        beginResetModel();
+        rows_ = std::move(rows);
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(kListKinds.size());
+    }
+
+    QString text(int row, int column) const {
+        const Row& r = rows_[static_cast<size_t>(row)];
+        switch (column) {
+        case 0: return QString::number(r.sno);
+        case 1: return r.element.module;
+        case 2: return r.element.name;
+        case 3: return r.element.nature;
+        case 4: return generalText(numberOf(r.element.nde));
+        case 5: return generalText(numberOf(r.element.ade));
+        case 6: return generalText(numberOf(r.element.cde));
+        case 7: return generalText(r.normalized);
+        default: return generalText(r.ssu);
+        }
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid())
+            return {};
+        if (role == Qt::DisplayRole)
+            return text(index.row(), index.column());
+        if (role == Qt::TextAlignmentRole && kListKinds.at(index.column()) == ColumnKind::Number)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        static const QStringList titles{QStringLiteral("S.No"), QStringLiteral("Module"),
+                                        QStringLiteral("PE Name"), QStringLiteral("PE Nature"),
+                                        QStringLiteral("NDE"), QStringLiteral("ADE"),
+                                        QStringLiteral("CDE"), QStringLiteral("Normalized DE"),
+                                        QStringLiteral("SSU")};
+        if (orientation != Qt::Horizontal || section < 0 || section >= titles.size())
+            return {};
+        if (role == Qt::DisplayRole)
+            return titles.at(section);
+        if (role == Qt::TextAlignmentRole && kListKinds.at(section) == ColumnKind::Number)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    }
+
+    // Stable, as the item lists sort: rows that compare equal keep their order.
+    void sort(int column, Qt::SortOrder order) override {
+        if (column < 0 || column >= columnCount())
+            return;
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        const QModelIndexList before = persistentIndexList();
+        // Each row's text once, not once per comparison.
+        std::vector<std::pair<QString, int>> keys;
+        keys.reserve(rows_.size());
+        for (int r = 0; r < rowCount(); ++r)
+            keys.emplace_back(text(r, column), r);
+        const ColumnKind kind = kListKinds.at(column);
+        std::stable_sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
+            return order == Qt::AscendingOrder ? listTextLess(a.first, b.first, kind)
+                                               : listTextLess(b.first, a.first, kind);
+        });
+        std::vector<Row> sorted;
+        sorted.reserve(rows_.size());
+        std::vector<int> newRow(rows_.size());
+        for (size_t i = 0; i < keys.size(); ++i) {
+            sorted.push_back(std::move(rows_[static_cast<size_t>(keys[i].second)]));
+            newRow[static_cast<size_t>(keys[i].second)] = static_cast<int>(i);
+        }
+        rows_ = std::move(sorted);
+        QModelIndexList after;
+        for (const QModelIndex& i : before)
+            after << index(newRow[static_cast<size_t>(i.row())], i.column());
+        changePersistentIndexList(before, after);
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
+
+private:
+    std::vector<Row> rows_;
+};
+
+namespace {
 } // namespace
 
 frm_ssu::frm_ssu(AppContext& ctx, const EstimateChoice& choice, QWidget* parent)
@@ -94,21 +202,28 @@ void frm_ssu::buildUi() {
     summaryLayout->addWidget(buildSummaryFrame(), 1);
     TaskTab->addTab(summaryPage, QStringLiteral("Summary"));
 
-    lv_pelist = new QTreeWidget;
+    lv_pelist = new QTreeView;
     lv_pelist->setObjectName(QStringLiteral("lv_pelist"));
+    elementModel_ = new ElementModel(lv_pelist);
+    lv_pelist->setModel(elementModel_);
     lv_pelist->setRootIsDecorated(false);
+    lv_pelist->setItemsExpandable(false);
+    lv_pelist->setUniformRowHeights(true);
     lv_pelist->setAllColumnsShowFocus(true);
     lv_pelist->setAlternatingRowColors(true);
-    setupList(lv_pelist,
-              {ColumnKind::Number, ColumnKind::Text, ColumnKind::Text, ColumnKind::Text, ColumnKind::Number,
-               ColumnKind::Number, ColumnKind::Number, ColumnKind::Number, ColumnKind::Number});
+    lv_pelist->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lv_pelist->setSelectionMode(QAbstractItemView::SingleSelection);
+    lv_pelist->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lv_pelist->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    declareColumnKinds(lv_pelist, kListKinds);
+    // Rows keep the order they are filled in until a heading is clicked.
+    lv_pelist->header()->setSectionsClickable(true);
+    lv_pelist->header()->setSortIndicatorShown(false);
+    lv_pelist->header()->setStretchLastSection(false);
+    connect(lv_pelist->header(), &QHeaderView::sectionClicked, this, &frm_ssu::sortByColumn);
     lv_pelist->setToolTip(QStringLiteral("Double-click an element to edit it; click a heading to sort"));
-    lv_pelist->setHeaderLabels({QStringLiteral("S.No"), QStringLiteral("Module"), QStringLiteral("PE Name"),
-                                QStringLiteral("PE Nature"), QStringLiteral("NDE"), QStringLiteral("ADE"),
-                                QStringLiteral("CDE"), QStringLiteral("Normalized DE"),
-                                QStringLiteral("SSU")});
     fitColumns(lv_pelist, kListWidths);
-    connect(lv_pelist, &QTreeWidget::itemDoubleClicked, this, [this] { editSelectedElement(); });
+    connect(lv_pelist, &QTreeView::doubleClicked, this, [this] { editSelectedElement(); });
     auto* listPage = new QWidget;
     auto* listLayout = new QVBoxLayout(listPage);
     listLayout->addWidget(lv_pelist);
@@ -542,34 +657,34 @@ void frm_ssu::deleteElement() {
 }
 
 void frm_ssu::fillElementList() {
-    lv_pelist->clear();
-    QList<SsuElement> elements;
+    std::vector<ElementModel::Row> rows;
+    int sno = 1;
     try {
-        elements = SsuStore::listElements(connection_.cn(), project_);
+        SsuStore::visitListElements(connection_.cn(), project_, [&](const SsuElement& e) {
+            const double normalized = listNormalized(e, weightAde_, weightCde_);
+            rows.push_back({sno++, e, normalized, listSsu(e, normalized)});
+        });
     } catch (const DbError& e) {
+        elementModel_->setRows({});
         reportDatabaseError(ctx_.prompter, e.text());
         return;
     }
-    int sno = 1;
-    for (const SsuElement& e : elements) {
-        const double normalized = listNormalized(e, weightAde_, weightCde_);
-        const QStringList texts{QString::number(sno++),
-                                e.module,
-                                e.name,
-                                e.nature,
-                                generalText(numberOf(e.nde)),
-                                generalText(numberOf(e.ade)),
-                                generalText(numberOf(e.cde)),
-                                generalText(normalized),
-                                generalText(listSsu(e, normalized))};
-        addListRow(lv_pelist, texts);
+    elementModel_->setRows(std::move(rows));
+    if (listSortColumn_ >= 0) {
+        lv_pelist->header()->setSortIndicator(listSortColumn_, listSortOrder_);
+        elementModel_->sort(listSortColumn_, listSortOrder_);
     }
-    resortList(lv_pelist);
     fitColumns(lv_pelist, kListWidths);
 }
 
 void frm_ssu::sortByColumn(int column) {
-    sortListBy(lv_pelist, column);
+    // The header turns its own indicator on a click before it reports it, so the window keeps the state.
+    listSortOrder_ = listSortColumn_ == column && listSortOrder_ == Qt::AscendingOrder ? Qt::DescendingOrder
+                                                                                       : Qt::AscendingOrder;
+    listSortColumn_ = column;
+    lv_pelist->header()->setSortIndicatorShown(true);
+    lv_pelist->header()->setSortIndicator(column, listSortOrder_);
+    elementModel_->sort(column, listSortOrder_);
 }
 
 int frm_ssu::sortColumn() const {
@@ -577,13 +692,14 @@ int frm_ssu::sortColumn() const {
 }
 
 void frm_ssu::editSelectedElement() {
-    if (lv_pelist->topLevelItemCount() == 0)
+    if (elementModel_->rowCount() == 0)
         return;
-    const QTreeWidgetItem* item = lv_pelist->currentItem();
-    if (!item)
+    const QModelIndex current = lv_pelist->currentIndex();
+    if (!current.isValid())
         return;
-    const QStringList row{item->text(1), item->text(2), item->text(3),
-                          item->text(4), item->text(5), item->text(6)};
+    QStringList row;
+    for (int c = 1; c <= 6; ++c)
+        row << elementModel_->text(current.row(), c);
     TaskTab->setCurrentIndex(kSummaryTab); // runs the Summary tab step
     cmb_module->setEditText(row[0]);
     txt_pe->setText(row[1]);

@@ -14,7 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
-class QTreeWidget;
+class QTreeView;
 
 namespace quorva {
 
@@ -106,7 +106,11 @@ private:
     QPushButton* cmd_rep = nullptr;
     QPushButton* cmd_baselines = nullptr;
     QPushButton* cmd_calibrated = nullptr;
-    QTreeWidget* lv_pelist = nullptr;
+    QTreeView* lv_pelist = nullptr;
+    class ElementModel;
+    ElementModel* elementModel_ = nullptr;
+    int listSortColumn_ = -1;
+    Qt::SortOrder listSortOrder_ = Qt::AscendingOrder;
 };
 
 } // namespace quorva

@@ -56,13 +56,20 @@ double listSsu(const SsuElement& e, double roundedNormalized) {
     return roundHalfEven(natureFactor(e.nature) * roundedNormalized / 5.0, 2);
 }
 
+void SsuSizeTotal::add(const SsuElement& e) {
+    const double ssu = normalized(e, weightAde_, weightCde_) * natureFactor(e.nature) / 5.0;
+    total_ = static_cast<float>(static_cast<double>(total_) + ssu);
+}
+
+double SsuSizeTotal::value() const {
+    return roundHalfEven(static_cast<double>(total_), 2);
+}
+
 double computeSize(const QList<SsuElement>& elements, double weightAde, double weightCde) {
-    float total = 0.0f;
-    for (const SsuElement& e : elements) {
-        const double ssu = normalized(e, weightAde, weightCde) * natureFactor(e.nature) / 5.0;
-        total = static_cast<float>(static_cast<double>(total) + ssu);
-    }
-    return roundHalfEven(static_cast<double>(total), 2);
+    SsuSizeTotal total(weightAde, weightCde);
+    for (const SsuElement& e : elements)
+        total.add(e);
+    return total.value();
 }
 
 bool isPerDayUnit(const QString& entry) {

@@ -54,6 +54,18 @@ double listSsu(const SsuElement& e, double roundedNormalized);
 // The project's size: a single-precision running total of every element's SSU, rounded to 2 decimals.
 double computeSize(const QList<SsuElement>& elements, double weightAde, double weightCde);
 
+// The same total taken one element at a time, for elements read as a stream and never held together.
+class SsuSizeTotal {
+public:
+    SsuSizeTotal(double weightAde, double weightCde) : weightAde_(weightAde), weightCde_(weightCde) {}
+    void add(const SsuElement& e);
+    double value() const; // rounded to 2 decimals
+
+private:
+    double weightAde_, weightCde_;
+    float total_ = 0.0f;
+};
+
 // Whether a time unit entry means "SSU per PD" (its text holds "PD"); anything else is "PH per SSU".
 bool isPerDayUnit(const QString& entry);
 

@@ -7,22 +7,48 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+#include <numeric>
+
 namespace quorva::SsuStore {
 
 namespace {
 
-QList<SsuElement> elements(const QSqlDatabase& db, const QString& sql, const QString& project) {
+void visitElements(const QSqlDatabase& db, const QString& sql, const QString& project,
+                   const std::function<void(const SsuElement&)>& visit) {
     QSqlQuery q = runQuery(db, sql, {project});
     // Columns are found by name once, not on every row: a project may hold a hundred thousand elements.
     const QSqlRecord r = q.record();
     const int module = r.indexOf(QStringLiteral("ssu_module")), name = r.indexOf(QStringLiteral("ssu_pe")),
               nature = r.indexOf(QStringLiteral("ssu_nature")), nde = r.indexOf(QStringLiteral("ssu_nde")),
               ade = r.indexOf(QStringLiteral("ssu_ade")), cde = r.indexOf(QStringLiteral("ssu_cde"));
+    SsuElement e;
+    while (q.next()) {
+        e.module = textOf(q.value(module));
+        e.name = textOf(q.value(name));
+        e.nature = textOf(q.value(nature));
+        e.nde = q.value(nde);
+        e.ade = q.value(ade);
+        e.cde = q.value(cde);
+        visit(e);
+    }
+}
+
+QList<SsuElement> elements(const QSqlDatabase& db, const QString& sql, const QString& project) {
     QList<SsuElement> list;
-    while (q.next())
-        list.append({textOf(q.value(module)), textOf(q.value(name)), textOf(q.value(nature)), q.value(nde),
-                     q.value(ade), q.value(cde)});
+    visitElements(db, sql, project, [&](const SsuElement& e) { list.append(e); });
     return list;
+}
+
+QString listSql(const QSqlDatabase& db) {
+    return QStringLiteral(
+               "select * from ssu_dtls where ssu_prjname = ? order by lower(ssu_module), ssu_module, ") +
+           tableOrderColumn(db, QStringLiteral("ssu_dtls"));
+}
+
+QString sizeSql(const QSqlDatabase& db) {
+    return QStringLiteral("select * from ssu_dtls where ssu_prjname = ?") +
+           tableOrder(db, QStringLiteral("ssu_dtls"));
 }
 
 const char* const kKeyCondition =
@@ -44,19 +70,43 @@ QStringList modules(const QSqlDatabase& db, const QString& project) {
 }
 
 QList<SsuElement> listElements(const QSqlDatabase& db, const QString& project) {
-    return elements(
-        db,
-        QStringLiteral(
-            "select * from ssu_dtls where ssu_prjname = ? order by lower(ssu_module), ssu_module, ") +
-            tableOrderColumn(db, QStringLiteral("ssu_dtls")),
-        project);
+    return elements(db, listSql(db), project);
 }
 
 QList<SsuElement> sizeElements(const QSqlDatabase& db, const QString& project) {
-    return elements(db,
-                    QStringLiteral("select * from ssu_dtls where ssu_prjname = ?") +
-                        tableOrder(db, QStringLiteral("ssu_dtls")),
-                    project);
+    return elements(db, sizeSql(db), project);
+}
+
+void visitListElements(const QSqlDatabase& db, const QString& project,
+                       const std::function<void(const SsuElement&)>& visit) {
+    visitElements(db, listSql(db), project, visit);
+}
+
+ListedElements listElementsBothOrders(const QSqlDatabase& db, const QString& project) {
+    // The table-order column is selected once more at the end, so it is found by position on every engine.
+    const QString order = tableOrderColumn(db, QStringLiteral("ssu_dtls"));
+    QSqlQuery q = runQuery(db,
+                           QStringLiteral("select *, %1 from ssu_dtls where ssu_prjname = ? "
+                                          "order by lower(ssu_module), ssu_module, %1")
+                               .arg(order),
+                           {project});
+    const QSqlRecord r = q.record();
+    const int module = r.indexOf(QStringLiteral("ssu_module")), name = r.indexOf(QStringLiteral("ssu_pe")),
+              nature = r.indexOf(QStringLiteral("ssu_nature")), nde = r.indexOf(QStringLiteral("ssu_nde")),
+              ade = r.indexOf(QStringLiteral("ssu_ade")), cde = r.indexOf(QStringLiteral("ssu_cde")),
+              position = r.count() - 1;
+    ListedElements listed;
+    QList<qint64> keys;
+    while (q.next()) {
+        listed.elements.append({textOf(q.value(module)), textOf(q.value(name)), textOf(q.value(nature)),
+                                q.value(nde), q.value(ade), q.value(cde)});
+        keys.append(q.value(position).toLongLong());
+    }
+    listed.sizeOrder.resize(keys.size());
+    std::iota(listed.sizeOrder.begin(), listed.sizeOrder.end(), qsizetype(0));
+    std::sort(listed.sizeOrder.begin(), listed.sizeOrder.end(),
+              [&keys](qsizetype a, qsizetype b) { return keys[a] < keys[b]; });
+    return listed;
 }
 
 void saveElements(const QSqlDatabase& db, const QString& project, const QList<SsuElement>& list) {

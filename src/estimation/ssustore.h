@@ -5,6 +5,8 @@
 #include <QSqlDatabase>
 #include <QStringList>
 
+#include <functional>
+
 namespace quorva {
 
 // What "Save Project" writes into the project's row.
@@ -23,6 +25,16 @@ QStringList modules(const QSqlDatabase& db, const QString& project);
 QList<SsuElement> listElements(const QSqlDatabase& db, const QString& project);
 // The elements in the order the database returns them, as the size sums them.
 QList<SsuElement> sizeElements(const QSqlDatabase& db, const QString& project);
+// The elements in the list's order, each read once forward-only, with the size's order beside them: the
+// `sizeOrder[i]`-th element read is the i-th the size sums. One read serves both orders.
+struct ListedElements {
+    QList<SsuElement> elements;
+    QList<qsizetype> sizeOrder;
+};
+ListedElements listElementsBothOrders(const QSqlDatabase& db, const QString& project);
+// The elements in the list's order read forward-only, each handed to `visit` as it is read and then dropped.
+void visitListElements(const QSqlDatabase& db, const QString& project,
+                       const std::function<void(const SsuElement&)>& visit);
 // Replaces the counts of the element with this module, name and nature, or adds it.
 void saveElement(const QSqlDatabase& db, const QString& project, const SsuElement& element);
 // Saves each element as saveElement does, all of them or, on a failure, none.

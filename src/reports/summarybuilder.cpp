@@ -60,6 +60,78 @@ private:
     std::map<QString, QSqlQuery> prepared_; // nodes stay put, so a caller's reference outlives new entries
 };
 
+// Writes the summary rows `kRowsPerStatement` to a statement, so a statement runs once per chunk instead of
+// once per row; the last few rows go through a statement of their own size. Values are bound by name from
+// names made once: binding by position makes the placeholder's name anew for every value bound.
+class SummaryWriter {
+public:
+    static constexpr int kRowsPerStatement = 64;
+    static constexpr int kColumns = 6;
+
+    explicit SummaryWriter(QSqlDatabase db) : db_(std::move(db)) {
+        pending_.reserve(kRowsPerStatement * kColumns);
+        for (int i = 0; i < kRowsPerStatement * kColumns; ++i)
+            names_.append(QStringLiteral(":v%1").arg(i));
+    }
+
+    void add(const QString& id, const QString& name, const QString& technique, QVariant equivalentFp,
+             QVariant size, QVariant effort) {
+        pending_.append(id);
+        pending_.append(name);
+        pending_.append(technique);
+        pending_.append(std::move(equivalentFp));
+        pending_.append(std::move(size));
+        pending_.append(std::move(effort));
+        if (pending_.size() == kRowsPerStatement * kColumns)
+            flush();
+    }
+
+    void flush() {
+        const int rows = static_cast<int>(pending_.size() / kColumns);
+        if (rows == 0)
+            return;
+        QSqlQuery& q = rows == kRowsPerStatement ? full_ : tail_;
+        if (rows != preparedRows(q)) {
+            q = QSqlQuery(db_);
+            q.setForwardOnly(true);
+            if (!q.prepare(insertSql(rows)))
+                throw DbError(q.lastError().text());
+            (rows == kRowsPerStatement ? fullRows_ : tailRows_) = rows;
+        }
+        for (int i = 0; i < pending_.size(); ++i)
+            q.bindValue(names_.at(i), pending_.at(i));
+        if (!q.exec())
+            throw DbError(q.lastError().text());
+        pending_.clear();
+    }
+
+    void finish() {
+        full_.finish();
+        tail_.finish();
+    }
+
+private:
+    int preparedRows(const QSqlQuery& q) const { return &q == &full_ ? fullRows_ : tailRows_; }
+
+    QString insertSql(int rows) const {
+        QString sql = QStringLiteral("insert into Report_EstimationData (frqvn_prjid, frqvn_prjname, frqvn_tech, "
+                                     "frq_vn_equi_fp, frqvn_size, frqvn_pd) values ");
+        for (int r = 0; r < rows; ++r) {
+            sql += r == 0 ? QStringLiteral("(") : QStringLiteral(", (");
+            for (int c = 0; c < kColumns; ++c)
+                sql += (c == 0 ? QString() : QStringLiteral(", ")) + names_.at(r * kColumns + c);
+            sql += QLatin1Char(')');
+        }
+        return sql;
+    }
+
+    QSqlDatabase db_;
+    QVariantList pending_;
+    QStringList names_;
+    QSqlQuery full_, tail_;
+    int fullRows_ = 0, tailRows_ = 0;
+};
+
 // The figures one project contributes: a summary cell left null stays empty in the report.
 struct SummaryCells {
     QVariant size;
@@ -478,7 +550,7 @@ void estimationdata(const QSqlDatabase& mainDb, const QSqlDatabase& reportsDb, d
             }
         }
         Statements mainStatements(mainDb);
-        Statements reportStatements(reportsDb);
+        SummaryWriter summary(reportsDb);
         const SourceTables sources(mainStatements, techniques, std::move(productivities));
         // `Report_fpa2` ends up holding the last FPAII project's sizing; the ones before it would only be
         // overwritten inside this same transaction, so only that last one is written.
@@ -508,10 +580,8 @@ void estimationdata(const QSqlDatabase& mainDb, const QSqlDatabase& reportsDb, d
             } else if (p.technique == QLatin1String("SSU"))
                 cells = ssu(sources, p.name, p.storedEffort, hoursPerDay);
 
-            reportStatements.run(
-                QStringLiteral("insert into Report_EstimationData (frqvn_prjid, frqvn_prjname, frqvn_tech, "
-                               "frq_vn_equi_fp, frqvn_size, frqvn_pd) values (?, ?, ?, ?, ?, ?)"),
-                {p.id, p.name, p.technique, cell(p.equivalentFp), cells.size, cells.effort});
+            summary.add(p.id, p.name, p.technique, cell(p.equivalentFp), std::move(cells.size),
+                        std::move(cells.effort));
             if (cells.storedEffort &&
                 !(projectsPerId.value(p.id) == 1 && alreadyStored(p.storedEffort, *cells.storedEffort)))
                 mainStatements.run(
@@ -520,8 +590,9 @@ void estimationdata(const QSqlDatabase& mainDb, const QSqlDatabase& reportsDb, d
         }
         if (lastFpa2 && !fpa2Holds(mainStatements, lastFpa2->first, lastFpa2->second))
             writeFpa2(mainStatements, lastFpa2->first, lastFpa2->second);
+        summary.flush();
         mainStatements.finishAll();
-        reportStatements.finishAll();
+        summary.finish();
         // The summary is derived and rebuilt on every call, so it commits first: should the second commit
         // fail, the project efforts stay as they were and the next rebuild puts the summary back in step.
         reportsTx.commit();

@@ -259,12 +259,35 @@ QCollator& nameCollator() {
 
 const char* const kColumnKinds = "quorvaColumnKinds";
 
-ColumnKind columnKind(const QTreeWidget* list, int column) {
+ColumnKind columnKind(const QTreeView* list, int column) {
     const QVariantList kinds = list->property(kColumnKinds).toList();
     if (column < 0 || column >= kinds.size())
         return ColumnKind::Text;
     return ColumnKind(kinds.at(column).toInt());
 }
+
+} // namespace
+
+bool listTextLess(const QString& a, const QString& b, ColumnKind kind) {
+    if (kind == ColumnKind::Number) {
+        // Blank cells sort before every number.
+        const bool blankA = a.trimmed().isEmpty(), blankB = b.trimmed().isEmpty();
+        if (blankA || blankB)
+            return blankA && !blankB;
+        return leadingNumber(a) < leadingNumber(b);
+    }
+    const int byName = nameCollator().compare(a, b);
+    return byName != 0 ? byName < 0 : a < b;
+}
+
+void declareColumnKinds(QTreeView* list, const QList<ColumnKind>& kinds) {
+    QVariantList stored;
+    for (ColumnKind k : kinds)
+        stored << int(k);
+    list->setProperty(kColumnKinds, stored);
+}
+
+namespace {
 
 class ListRow : public QTreeWidgetItem {
 public:
@@ -275,15 +298,8 @@ public:
         const int column = list ? list->sortColumn() : 0;
         const QString a = text(column);
         const QString b = other.text(column);
-        switch (list ? columnKind(list, column) : ColumnKind::Text) {
-        case ColumnKind::Number: {
-            // Blank cells sort before every number.
-            const bool blankA = a.trimmed().isEmpty(), blankB = b.trimmed().isEmpty();
-            if (blankA || blankB)
-                return blankA && !blankB;
-            return leadingNumber(a) < leadingNumber(b);
-        }
-        case ColumnKind::Date: {
+        const ColumnKind kind = list ? columnKind(list, column) : ColumnKind::Text;
+        if (kind == ColumnKind::Date) {
             const QVariant va = data(column, Qt::UserRole);
             const QVariant vb = other.data(column, Qt::UserRole);
             if (va.typeId() == QMetaType::QDateTime && vb.typeId() == QMetaType::QDateTime)
@@ -292,13 +308,8 @@ public:
             const QDate db = other.data(column, Qt::UserRole).toDate();
             if (da.isValid() || db.isValid())
                 return da < db;
-            break;
         }
-        case ColumnKind::Text:
-            break;
-        }
-        const int byName = nameCollator().compare(a, b);
-        return byName != 0 ? byName < 0 : a < b;
+        return listTextLess(a, b, kind);
     }
 };
 
@@ -325,10 +336,7 @@ void makeTypedCombo(QComboBox* combo) {
 }
 
 void setupList(QTreeWidget* list, const QList<ColumnKind>& kinds) {
-    QVariantList stored;
-    for (ColumnKind k : kinds)
-        stored << int(k);
-    list->setProperty(kColumnKinds, stored);
+    declareColumnKinds(list, kinds);
     if (list->columnCount() < kinds.size())
         list->setColumnCount(int(kinds.size()));
     list->setSortingEnabled(false); // rows keep the order they are filled in until a header is clicked
@@ -488,9 +496,10 @@ const char* const kDesignedWidths = "quorvaDesignedWidths";
 
 // Columns get their designed widths where the list has room; where it has not, the designed extra
 // gives way first, so a horizontal bar shows only when the texts themselves do not fit.
-void layOutColumns(QTreeWidget* list) {
+void layOutColumns(QTreeView* list) {
     const QVariantList twips = list->property(kDesignedWidths).toList();
-    const int n = std::min(int(twips.size()), list->columnCount());
+    const int columns = list->header()->count();
+    const int n = std::min(int(twips.size()), columns);
     QList<int> needed, designed;
     int neededSum = 0, designedSum = 0;
     for (int c = 0; c < n; ++c) {
@@ -513,7 +522,7 @@ void layOutColumns(QTreeWidget* list) {
     }
     // Room left over goes to the text columns (names read better wider; numbers stay by their
     // headings), so the header ends at the list's edge.
-    if (n > 0 && n == list->columnCount() && used < room) {
+    if (n > 0 && n == columns && used < room) {
         QList<int> textColumns;
         for (int c = 0; c < n; ++c)
             if (columnKind(list, c) == ColumnKind::Text)
@@ -531,7 +540,7 @@ void layOutColumns(QTreeWidget* list) {
 
 class ColumnFitter : public QObject {
 public:
-    explicit ColumnFitter(QTreeWidget* list) : QObject(list), list_(list) {}
+    explicit ColumnFitter(QTreeView* list) : QObject(list), list_(list) {}
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
@@ -541,12 +550,12 @@ protected:
     }
 
 private:
-    QTreeWidget* list_;
+    QTreeView* list_;
 };
 
 } // namespace
 
-void fitColumns(QTreeWidget* list, const QList<int>& twips) {
+void fitColumns(QTreeView* list, const QList<int>& twips) {
     QVariantList stored;
     for (int t : twips)
         stored << t;

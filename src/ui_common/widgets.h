@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
@@ -78,6 +79,10 @@ void makeTypedCombo(QComboBox* combo);
 // reverses, and the header shows the sort indicator. The horizontal bar shows only when needed.
 enum class ColumnKind { Text, Number, Date };
 void setupList(QTreeWidget* list, const QList<ColumnKind>& kinds);
+// The column kinds alone, for a list over a model of its own; `fitColumns` reads them.
+void declareColumnKinds(QTreeView* list, const QList<ColumnKind>& kinds);
+// The order `setupList` lists sort by: numbers as numbers (blanks first), texts by name.
+bool listTextLess(const QString& a, const QString& b, ColumnKind kind);
 // What a click on the header of `column` does: ascending, or reversed when it is already sorted by it.
 void sortListBy(QTreeWidget* list, int column);
 // After a refill: the order the user chose with the header, if any.
@@ -111,7 +116,7 @@ void closeWindow(QWidget* window);
 int twipsToPixels(int twips);
 
 // Sets each column to its designed width in twips, widened where its longest text needs more.
-void fitColumns(QTreeWidget* list, const QList<int>& twips);
+void fitColumns(QTreeView* list, const QList<int>& twips);
 
 // Whether the window holding `widget` has begun to close (or is hidden): a window that closes takes the
 // focus from its boxes, which is no user leaving a box, and its connection may already be released.

@@ -9,6 +9,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeView>
 #include <QTreeWidget>
 
 namespace quorva::test {
@@ -39,6 +40,15 @@ inline QStringList columnTexts(const QTreeWidget* list, int column) {
     QStringList texts;
     for (int i = 0; i < list->topLevelItemCount(); ++i)
         texts << list->topLevelItem(i)->text(column);
+    return texts;
+}
+
+// The same for a list over a model.
+inline QStringList columnTexts(const QTreeView* list, int column) {
+    QStringList texts;
+    const QAbstractItemModel* model = list->model();
+    for (int i = 0; model && i < model->rowCount(); ++i)
+        texts << model->index(i, column).data().toString();
     return texts;
 }
 
