@@ -537,6 +537,20 @@ private slots:
         QTRY_VERIFY(!main.child("frm_ssu"));
         QCOMPARE(f.prompter.messages.size(), 3);
         QCOMPARE(f.scalar("select ssu_wtade from ssu_summary where ssu_prjname = 'Alpha'").toDouble(), 0.5);
+
+        // File > Exit asks the same question; Cancel keeps the program running.
+        open();
+        weight = child<QLineEdit>(*main.child("frm_ssu"), "txt_wtade");
+        weight->selectAll();
+        QTest::keyClicks(weight, "0.9");
+        f.prompter.answers = {Prompter::Answer::Cancel};
+        main.findChild<QAction*>(QStringLiteral("mnuExit"))->trigger();
+        QCOMPARE(f.prompter.messages.size(), 4);
+        QVERIFY(f.endCodes.isEmpty());
+        QVERIFY(main.child("frm_ssu"));
+        f.prompter.answers = {Prompter::Answer::No};
+        main.findChild<QAction*>(QStringLiteral("mnuExit"))->trigger();
+        QCOMPARE(f.endCodes, QList<int>{0});
     }
 
     void chooserOpensTheSsuWindowOnce() {

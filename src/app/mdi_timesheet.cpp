@@ -115,7 +115,7 @@ void MDI_TimeSheet::buildMenus() {
                QStringLiteral("frm_actuals"), QStringLiteral("Record Actuals"));
     file->addSeparator()->setObjectName(QStringLiteral("mnuFileSep"));
     QAction* exitAction = addCommand(file, QStringLiteral("mnuExit"), QStringLiteral("E&xit"), {});
-    connect(exitAction, &QAction::triggered, this, [this] { ctx_.endProgram(0); });
+    connect(exitAction, &QAction::triggered, this, &MDI_TimeSheet::exitProgram);
 
     QMenu* tools = bar->addMenu(QStringLiteral("&Tools"));
     tools->setObjectName(QStringLiteral("mnuTools"));
@@ -203,7 +203,7 @@ void MDI_TimeSheet::onToolbar(QAction* action) {
         else if (key == QLatin1String("admin"))
             showChild(QStringLiteral("MainForm"));
         else if (key == QLatin1String("stop"))
-            ctx_.endProgram(0);
+            exitProgram();
         else if (key == QLatin1String("help"))
             showHelp();
     } catch (...) {
@@ -420,6 +420,14 @@ void MDI_TimeSheet::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         statusPanels_[0]->setText(userStatusText(userGroup_));
     QMainWindow::changeEvent(event);
+}
+
+void MDI_TimeSheet::exitProgram() {
+    // Each child window asks about its unsaved changes first; one kept open keeps the program running.
+    mdi_->closeAllSubWindows();
+    if (!mdi_->subWindowList().isEmpty())
+        return;
+    ctx_.endProgram(0);
 }
 
 void MDI_TimeSheet::closeEvent(QCloseEvent* event) {

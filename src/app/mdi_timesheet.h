@@ -52,6 +52,9 @@ public:
         return QStringLiteral("Current User Status is ") + group;
     }
 
+    // File > Exit and the toolbar's stop: ends the program once every child window has closed.
+    void exitProgram();
+
 protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
