@@ -103,6 +103,7 @@ frm_actuals::frm_actuals(AppContext& ctx, QWidget* parent)
     setObjectName(QStringLiteral("frm_actuals"));
     setWindowTitle(QStringLiteral("Record Actuals"));
     buildUi();
+    keepSavesFromViewer(ctx_, {cmd_save});
     // The estimates come from a fresh summary, the same figures the cost and accuracy use.
     rebuildSummary(connection_, reports_, ctx_.prompter);
     reports_.openIfClosed();

@@ -66,6 +66,7 @@ frm_baselines::frm_baselines(AppContext& ctx, QWidget* parent)
         fillProjects();
     flatten_buttons(this);
     relabel_form(ctx_, this, QStringLiteral("frm_baselines"));
+    keepSavesFromViewer(ctx_, {cmd_set_baseline, cmd_delete_baseline});
 }
 
 void frm_baselines::buildUi() {
