@@ -7,6 +7,7 @@
 #include "estimation/frm_addnew_project.h"
 #include "estimation/frm_estimationdialog.h"
 #include "estimation/frm_ssu.h"
+#include "forecast/frm_forecast.h"
 #include "frm_about.h"
 #include "frmsplash.h"
 #include "helpwindow.h"
@@ -92,6 +93,9 @@ void MDI_TimeSheet::buildMenus() {
                QStringLiteral("frm_cost_estimation"));
     addCommand(estimation, QStringLiteral("mnuSchedule"), QStringLiteral("Schedule a project"),
                QStringLiteral("Schedule"));
+    addCommand(estimation, QStringLiteral("mnuForecast"), QStringLiteral("F&orecast"),
+               QStringLiteral("frm_forecast"))
+        ->setStatusTip(tr("Effort, cost and finish date at P10 to P90 for an SSU estimate"));
     file->addSeparator()->setObjectName(QStringLiteral("mnuFileSep"));
     QAction* exitAction = addCommand(file, QStringLiteral("mnuExit"), QStringLiteral("E&xit"), {});
     connect(exitAction, &QAction::triggered, this, [this] { ctx_.endProgram(0); });
@@ -230,6 +234,7 @@ void MDI_TimeSheet::registerChildren() {
             connect(ssu, &frm_ssu::reportRequested, this, [this](const QString& project) {
                 showReport({ReportCaller::From::SsuWindow, project});
             });
+            connect(ssu, &frm_ssu::forecastRequested, this, &MDI_TimeSheet::showForecast);
             return ssu;
         },
         true};
@@ -243,7 +248,14 @@ void MDI_TimeSheet::registerChildren() {
     children_[QStringLiteral("frm_est_reps")] = {[this] { return new frm_est_reps(ctx_, reportCaller_); },
                                                  true};
     children_[QStringLiteral("holidays")] = {[this] { return new holidays(ctx_); }, true};
-    children_[QStringLiteral("Schedule")] = {[this] { return new Schedule(ctx_); }, true};
+    children_[QStringLiteral("Schedule")] = {
+        [this] {
+            auto* schedule = new Schedule(ctx_);
+            connect(schedule, &Schedule::forecastRequested, this, &MDI_TimeSheet::showForecast);
+            return schedule;
+        },
+        true};
+    children_[QStringLiteral("frm_forecast")] = {[this] { return new frm_forecast(ctx_); }, true};
     children_[QStringLiteral("Frm_CompanyDetails")] = {[this] { return new Frm_CompanyDetails(ctx_); },
                                                        false};
 }
@@ -252,6 +264,13 @@ QWidget* MDI_TimeSheet::showReport(const ReportCaller& caller) {
     // An open viewer is only brought to the front; a new one shows what this caller asks for.
     reportCaller_ = caller;
     return showChild(QStringLiteral("frm_est_reps"));
+}
+
+QWidget* MDI_TimeSheet::showForecast(const QString& project) {
+    auto* window = qobject_cast<frm_forecast*>(showChild(QStringLiteral("frm_forecast")));
+    if (window && !project.isEmpty())
+        window->chooseProject(project);
+    return window;
 }
 
 QWidget* MDI_TimeSheet::child(const QString& name) const {

@@ -41,6 +41,8 @@ public:
     QWidget* showChild(const QString& name);
     // Opens the report viewer for `caller` (the report chooser or an SSU window).
     QWidget* showReport(const ReportCaller& caller);
+    // Opens the forecast window on `project` (the SSU and schedule windows' "Forecast").
+    QWidget* showForecast(const QString& project);
     void showHelp();
     void showAbout();
     HelpWindow* helpWindow() const { return help_; }

@@ -18,6 +18,7 @@ int costItemsCommand(Invocation& inv);
 int costCommand(Invocation& inv);
 int holidaysCommand(Invocation& inv);
 int scheduleCommand(Invocation& inv);
+int forecastCommand(Invocation& inv);
 int migrateCommand(Invocation& inv);
 int helpCommand(Invocation& inv);
 
@@ -44,7 +45,8 @@ const QList<Command>& commandTable() {
          "  report summary --pdf FILE   the summary of all estimates (rebuilt first) as a PDF file\n"
          "  report ssu NAME --pdf FILE  the SSU estimate of project NAME as a PDF file\n"
          "  report cost NAME --pdf FILE the stored costing of project NAME as a PDF file\n"
-         "  report schedule NAME --pdf FILE  the schedule of project NAME as a PDF file\n",
+         "  report schedule NAME --pdf FILE  the schedule of project NAME as a PDF file\n"
+         "  report forecast NAME --pdf FILE  the forecast of project NAME (ranges, percentiles, charts)\n",
          reportCommand, true},
         {"cost-items",
          "  cost-items [--json]      the cost item catalogue in table order\n"
@@ -67,6 +69,12 @@ const QList<Command>& commandTable() {
          "                           the phase and detailed schedule of project NAME as its window shows "
          "it\n",
          scheduleCommand},
+        {"forecast",
+         "  forecast NAME [--trials N] [--seed S] [--dist pert|triangular]\n"
+         "           [--phase-range \"KEY=LOW,ML,HIGH\"]... [--size-range LOW,HIGH] [--by DATE] [--save] --json\n"
+         "                           effort, cost and finish of project NAME at P10/P50/P80/P90 from a\n"
+         "                           seeded Monte Carlo over its ranges; --save stores the ranges given\n",
+         forecastCommand},
         {"migrate",
          "  migrate --to-ini FILE    copy every table of the current databases into the empty pair\n"
          "                           that the [database] section of FILE names\n",

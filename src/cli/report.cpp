@@ -4,6 +4,7 @@
 #include "cost/costreport.h"
 #include "data/connection.h"
 #include "data/sql.h"
+#include "forecast/forecastreport.h"
 #include "reports/estimationreports.h"
 #include "reports/reportengine.h"
 #include "reports/summarybuilder.h"
@@ -78,6 +79,22 @@ std::variant<Report, int> costReport(Invocation& inv) {
     return *report;
 }
 
+std::variant<Report, int> forecastReport(Invocation& inv) {
+    if (inv.args.size() != 1)
+        return usageError(inv, QStringLiteral("report forecast: give exactly one project name"));
+    const QString name = inv.args.first();
+    Timeconnectionclass main(inv.ctx);
+    if (!main.openIfClosed())
+        return 1;
+    std::optional<Report> report =
+        forecast::ForecastReport::make(inv.ctx, main.cn(), EstimationReports::companyName(main.cn()), name);
+    if (!report) {
+        inv.err << "quorva-cli report forecast: no project is named \"" << name << "\"" << Qt::endl;
+        return 1;
+    }
+    return *report;
+}
+
 std::variant<Report, int> scheduleReport(Invocation& inv) {
     if (inv.args.size() != 1)
         return usageError(inv, QStringLiteral("report schedule: give exactly one project name"));
@@ -92,7 +109,8 @@ std::variant<Report, int> scheduleReport(Invocation& inv) {
             inv.err << "quorva-cli report schedule: no project is named \"" << name << "\"" << Qt::endl;
             return 1;
         }
-        return ScheduleReport::make(inv.ctx, session, EstimationReports::companyName(main.cn()));
+        return ScheduleReport::make(inv.ctx, session, EstimationReports::companyName(main.cn()),
+                                    forecast::ForecastReport::projectSection(inv.ctx, main.cn(), name));
     } catch (const DbError& e) {
         inv.err << "quorva-cli report schedule: " << e.text() << Qt::endl;
         return 1;
@@ -106,6 +124,7 @@ const QList<ReportKind>& reportKinds() {
         {"ssu", "ssu NAME --pdf FILE", ssuReport},
         {"cost", "cost NAME --pdf FILE", costReport},
         {"schedule", "schedule NAME --pdf FILE", scheduleReport},
+        {"forecast", "forecast NAME --pdf FILE", forecastReport},
     };
     return kinds;
 }

@@ -1,4 +1,5 @@
 #include "cliutil.h"
+#include "forecast/forecastreport.h"
 #include "core/numbers.h"
 #include "data/connection.h"
 #include "data/sql.h"
@@ -81,7 +82,8 @@ int scheduleCommand(Invocation& inv) {
         QJsonValue exported;
         if (exportDir) {
             const ExportOutcome outcome =
-                exportDetailedSchedule(exportTemplatePath(inv.dir), *exportDir, name, detailed);
+                exportDetailedSchedule(exportTemplatePath(inv.dir), *exportDir, name, detailed,
+                                       forecast::ForecastReport::projectSheets(inv.ctx, connection.cn(), name));
             if (!outcome.ok) {
                 inv.err << "quorva-cli schedule: " << outcome.message << Qt::endl;
                 return 1;

@@ -13,6 +13,8 @@ inline constexpr double kMaxDays = 100000.0;
 inline constexpr double kMaxStaff = 10000.0;
 // Money and quantities: the largest integer a DOUBLE PRECISION column keeps exactly (2^53).
 inline constexpr double kMaxMoney = 9007199254740992.0;
+// Trials of one forecast: a million keeps a run within seconds and its samples within memory.
+inline constexpr int kMaxTrials = 1000000;
 } // namespace limits
 
 enum class NumberKind { Days, Staff, Money };

@@ -102,6 +102,7 @@ bool Timeconnectionclass::Conopen() {
     const QString problem = reopen();
     if (problem.isEmpty()) {
         addMissingIndexes();
+        addMissingOwnTables();
         return true;
     }
     const QString message = failedOpenMessage();
@@ -132,6 +133,23 @@ void Timeconnectionclass::addMissingIndexes() {
         return;
     if (createIndexes(db, DatabaseFile::Main).isEmpty() && db.commit())
         done.insert(path);
+    else
+        db.rollback();
+}
+
+void Timeconnectionclass::addMissingOwnTables() {
+    // Once per database and run, on both engines: a file or server made by an older version gets the
+    // tables of the newer features. A database that cannot take them still opens; the feature that needs
+    // a missing table reports the database's own reason when it is used.
+    static QSet<QString> done;
+    const QString key = settings().describe(DatabaseFile::Main);
+    if (done.contains(key))
+        return;
+    QSqlDatabase& db = cn();
+    if (!db.transaction())
+        return;
+    if (createOwnTables(db, DatabaseFile::Main).isEmpty() && db.commit())
+        done.insert(key);
     else
         db.rollback();
 }

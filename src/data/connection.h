@@ -77,6 +77,7 @@ public:
 
 private:
     void addMissingIndexes();
+    void addMissingOwnTables();
     bool fill(ListTarget& cbo, const QString& sql, bool addNewFirst, bool skipEmpty);
 
     QSqlQuery rs_;

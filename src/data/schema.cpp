@@ -301,6 +301,42 @@ const std::vector<std::pair<const char*, const char*>>& mainIndexes() {
 
 } // namespace
 
+const std::vector<TableDef>& ownTables(DatabaseFile file) {
+    static const std::vector<TableDef> none;
+    static const std::vector<TableDef> mainOwn = [] {
+        // The ranges of a forecast, one row per project; a phase without a stored range is null.
+        std::vector<ColumnDef> c{col("project_id", kText50), col("time_unit", kText50)};
+        for (const char* phase : {"req", "design", "construction", "testing"})
+            for (const char* end : {"_low", "_ml", "_high"})
+                c.push_back({QString::fromLatin1(phase) + QLatin1String(end), kNumber});
+        addAll(c, {"size_low", "size_high"}, kNumber);
+        c.push_back(col("distribution", kText50));
+        return std::vector<TableDef>{{QStringLiteral("quorva_ranges"), c}};
+    }();
+    return file == DatabaseFile::Main ? mainOwn : none;
+}
+
+QString createOwnTables(QSqlDatabase& db, DatabaseFile file) {
+    QSqlQuery q(db);
+    const Engine engine = engineOf(db);
+    const QStringList present = db.tables(QSql::Tables);
+    for (const TableDef& table : ownTables(file)) {
+        // Checked first, so a server role without the right to create tables still opens its database.
+        if (present.contains(table.name, Qt::CaseInsensitive))
+            continue;
+        QStringList cols;
+        for (const ColumnDef& c : table.columns)
+            cols << c.name + QLatin1Char(' ') + ddlType(engine, c.type);
+        if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
+                        .arg(table.name, cols.join(QStringLiteral(", ")))))
+            return q.lastError().text();
+        if (!q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1_key ON %1 (%2)")
+                        .arg(table.name, table.columns.front().name)))
+            return q.lastError().text();
+    }
+    return {};
+}
+
 QString createTables(QSqlDatabase& db, DatabaseFile file, bool withSeed) {
     QSqlQuery q(db);
     const Engine engine = engineOf(db);
@@ -325,6 +361,8 @@ QString createTables(QSqlDatabase& db, DatabaseFile file, bool withSeed) {
                 return q.lastError().text();
         }
     }
+    if (const QString error = createOwnTables(db, file); !error.isEmpty())
+        return error;
     return createIndexes(db, file);
 }
 

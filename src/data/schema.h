@@ -27,6 +27,14 @@ enum class DatabaseFile { Main, Reports };
 // Every table of one database file, columns in their stored order.
 const std::vector<TableDef>& schemaTables(DatabaseFile file);
 
+// Tables of Quorva's own (prefixed quorva_) beside the shared ones: other tools sharing the file ignore
+// them, and nothing here changes a shared table.
+const std::vector<TableDef>& ownTables(DatabaseFile file);
+
+// Creates each own table that `db` lacks ("create table if not exists"), touching no row. init makes
+// them with the rest; opening a file made by an older version adds them. Empty text, or the reason.
+QString createOwnTables(QSqlDatabase& db, DatabaseFile file);
+
 // The twenty adjustment factors of an FPAII estimate (table trqvn_tcaf), in their stored order.
 const std::vector<const char*>& fpa2InfluenceColumns();
 

@@ -139,6 +139,7 @@ void frm_ssu::buildUi() {
     setTabOrder(TxtPdFp, cmd_svprj);
     setTabOrder(cmd_svprj, cmd_cancel);
     setTabOrder(cmd_cancel, cmd_rep);
+    setTabOrder(cmd_rep, cmd_forecast);
 }
 
 QWidget* frm_ssu::buildEntryFrame() {
@@ -277,11 +278,18 @@ QWidget* frm_ssu::buildSummaryFrame() {
     // Closing releases the connection (closeEvent).
     connect(cmd_cancel, &QPushButton::clicked, this, [this] { closeWindow(this); });
     connect(cmd_rep, &QPushButton::clicked, this, &frm_ssu::printReport);
+    // Every letter of the caption is taken in this window or the menu bar, so it has a shortcut.
+    cmd_forecast = new QPushButton(QStringLiteral("Forecast"));
+    cmd_forecast->setObjectName(QStringLiteral("cmd_forecast"));
+    cmd_forecast->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    cmd_forecast->setToolTip(QStringLiteral("Ranges of effort, cost and finish date for the saved estimate (Ctrl+Shift+F)"));
+    connect(cmd_forecast, &QPushButton::clicked, this, [this] { emit forecastRequested(project_); });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cmd_svprj);
     buttons->addWidget(cmd_cancel);
     buttons->addWidget(cmd_rep);
+    buttons->addWidget(cmd_forecast);
 
     auto* layout = new QVBoxLayout(Frame2);
     layout->addLayout(grid);

@@ -45,6 +45,8 @@ public:
 signals:
     // "Print Report": the shell shows the estimate report for this window's project.
     void reportRequested(const QString& project);
+    // "Forecast": the shell shows the forecast window on this window's project.
+    void forecastRequested(const QString& project);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -96,6 +98,7 @@ private:
     QPushButton* cmd_svprj = nullptr;
     QPushButton* cmd_cancel = nullptr;
     QPushButton* cmd_rep = nullptr;
+    QPushButton* cmd_forecast = nullptr;
     QTreeWidget* lv_pelist = nullptr;
 };
 

@@ -11,10 +11,14 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextObjectInterface>
 #include <QUrl>
 #include <mstch/mstch.hpp>
+#include <vector>
 
 namespace quorva::ReportEngine {
 
@@ -86,6 +90,66 @@ void addImages(QTextDocument& doc, const Report& report) {
         doc.addResource(QTextDocument::ImageResource, QUrl(it.key()), it.value());
 }
 
+constexpr int kDrawingObject = QTextFormat::UserObject + 1;
+constexpr int kDrawingName = QTextFormat::UserProperty + 1;
+
+// Lays out and paints the report's drawings where the body names them.
+class DrawingHandler : public QObject, public QTextObjectInterface {
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+
+public:
+    explicit DrawingHandler(const Report& report, QObject* parent) : QObject(parent), report_(report) {}
+
+    QSizeF intrinsicSize(QTextDocument* doc, int, const QTextFormat& format) override {
+        const auto it = report_.drawings.constFind(format.stringProperty(kDrawingName));
+        if (it == report_.drawings.cend())
+            return {};
+        const QPaintDevice* device = doc->documentLayout()->paintDevice();
+        const double dpi = device ? device->logicalDpiX() : 96.0;
+        return it->sizeMm * (dpi / 25.4);
+    }
+
+    void drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int, const QTextFormat& format) override {
+        const auto it = report_.drawings.constFind(format.stringProperty(kDrawingName));
+        if (it != report_.drawings.cend() && it->paint)
+            it->paint(*painter, rect);
+    }
+
+private:
+    const Report& report_;
+};
+
+// Turns each <img> that names a drawing into an object the handler paints.
+void attachDrawings(QTextDocument& doc, const Report& report) {
+    if (report.drawings.isEmpty())
+        return;
+    doc.documentLayout()->registerHandler(kDrawingObject, new DrawingHandler(report, &doc));
+    struct Place {
+        int position;
+        int length;
+        QString name;
+    };
+    std::vector<Place> places; // found first: changing a format while walking would split the fragments
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (format.isImageFormat() && report.drawings.contains(format.toImageFormat().name()))
+                places.push_back({fragment.position(), fragment.length(), format.toImageFormat().name()});
+        }
+    }
+    for (const Place& place : places) {
+        QTextCharFormat object;
+        object.setObjectType(kDrawingObject);
+        object.setProperty(kDrawingName, place.name);
+        QTextCursor cursor(&doc);
+        cursor.setPosition(place.position);
+        cursor.setPosition(place.position + place.length, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(object);
+    }
+}
+
 } // namespace
 
 QString templatePath(const AppContext& ctx, const QString& baseName) {
@@ -110,7 +174,7 @@ Report render(const AppContext& ctx, const QString& baseName, const QString& tit
     QVariantMap context = data;
     context.insert(QStringLiteral("company"), company);
     context.insert(QStringLiteral("title"), title);
-    Report report{title, company, ctx.today ? ctx.today() : QDate::currentDate(), {}};
+    Report report{title, company, ctx.today ? ctx.today() : QDate::currentDate(), {}, {}, {}};
     try {
         report.html = QString::fromStdString(mstch::render(text.toStdString(), toNode(context)));
     } catch (const std::exception& e) {
@@ -136,6 +200,7 @@ int paint(const Report& report, QPagedPaintDevice* device) {
     doc.setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 9));
     addImages(doc, report);
     doc.setHtml(report.html);
+    attachDrawings(doc, report);
     doc.setDocumentMargin(0);
     doc.setPageSize(body.size());
     const int pages = doc.pageCount();
@@ -202,3 +267,5 @@ QString plainText(const Report& report) {
 }
 
 } // namespace quorva::ReportEngine
+
+#include "reportengine.moc"

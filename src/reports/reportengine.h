@@ -6,10 +6,14 @@
 #include <QImage>
 #include <QMap>
 #include <QString>
+#include <QRectF>
+#include <QSizeF>
 #include <QVariantMap>
+#include <functional>
 #include <stdexcept>
 
 class QPagedPaintDevice;
+class QPainter;
 class QTextDocument;
 
 namespace quorva {
@@ -22,6 +26,13 @@ public:
     QString text() const { return QString::fromStdString(what()); }
 };
 
+// A chart the body shows by name (<img src="NAME">), drawn straight onto the page: vector drawing in a PDF,
+// so its lines stay sharp and its labels stay text.
+struct ReportDrawing {
+    QSizeF sizeMm; // the size it takes on the page
+    std::function<void(QPainter&, const QRectF&)> paint;
+};
+
 // A report ready to be painted: the body its template produced, and what every page's header shows.
 struct Report {
     QString title;   // "Estimation Summary", printed in each page header
@@ -30,6 +41,7 @@ struct Report {
     QString html;    // the rendered body
     // Pictures the body shows by name (<img src="NAME">), such as a chart drawn for the report.
     QMap<QString, QImage> images;
+    QMap<QString, ReportDrawing> drawings;
 };
 
 // The report engine. A report is a mustache HTML template `<baseName>.html` kept in the program folder,

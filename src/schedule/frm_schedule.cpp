@@ -191,6 +191,13 @@ QWidget* Schedule::buildHighLevelTab() {
     cmd_prn_sch->setToolTip(
         QStringLiteral("The phases, their chart and the detailed schedule as a printable report"));
     connect(cmd_prn_sch, &QPushButton::clicked, this, &Schedule::printSchedule);
+    cmd_forecast = new QPushButton(QStringLiteral("Forec&ast"));
+    cmd_forecast->setObjectName(QStringLiteral("cmd_forecast"));
+    cmd_forecast->setToolTip(QStringLiteral("Finish dates, effort and cost at P10 to P90 for this project"));
+    connect(cmd_forecast, &QPushButton::clicked, this, [this] {
+        if (session_ && session_->hasProject())
+            emit forecastRequested(session_->projectName());
+    });
     setDefaultButton(this, cmd_sch_edt);
 
     lvw_sched = makeList("lvw_sched",
@@ -217,6 +224,7 @@ QWidget* Schedule::buildHighLevelTab() {
     buttons->addWidget(cmd_resch);
     buttons->addWidget(cmd_save_sch);
     buttons->addWidget(cmd_prn_sch);
+    buttons->addWidget(cmd_forecast);
     right->addLayout(buttons);
     right->addStretch();
     top->addLayout(right, 1);
@@ -526,8 +534,13 @@ QString Schedule::chosenFolder() const {
 
 void Schedule::exportSchedule() {
     BusyCursor busy;
+    std::vector<ExtraSheet> sheets;
+    if (session_ && session_->hasProject())
+        guarded([&] {
+            sheets = forecast::ForecastReport::projectSheets(ctx_, connection_.cn(), session_->projectName());
+        });
     const ExportOutcome outcome = exportDetailedSchedule(exportTemplatePath(ctx_.programDir), chosenFolder(),
-                                                         txt_prjname->text(), detailed_);
+                                                         txt_prjname->text(), detailed_, sheets);
     if (!outcome.ok) {
         ctx_.prompter->inform(outcome.message, programTitle(),
                               outcome.invalidFolder ? Prompter::Icon::Information : Prompter::Icon::Critical);
@@ -570,7 +583,9 @@ void Schedule::printSchedule() {
     }
     std::optional<Report> report;
     try {
-        report = ScheduleReport::make(ctx_, *session_, EstimationReports::companyName(connection_.cn()));
+        report = ScheduleReport::make(
+            ctx_, *session_, EstimationReports::companyName(connection_.cn()),
+            forecast::ForecastReport::projectSection(ctx_, connection_.cn(), session_->projectName()));
     } catch (const ReportError& e) {
         ctx_.prompter->inform(e.text(), programTitle(), Prompter::Icon::Critical);
         return;

@@ -55,6 +55,10 @@ public:
     const ScheduleSession* session() const { return session_.get(); }
     const std::vector<ActivityRow>& detailedRows() const { return detailed_; }
 
+signals:
+    // "Forecast": the shell shows the forecast window on the chosen project.
+    void forecastRequested(const QString& project);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -88,6 +92,7 @@ private:
     QTreeWidget* lvw_sched = nullptr;
     QPushButton* cmd_save_sch = nullptr;
     QPushButton* cmd_prn_sch = nullptr;
+    QPushButton* cmd_forecast = nullptr;
     QPointer<QWidget> reportWindow_;
     GanttChart* ganttPhases = nullptr;
 

@@ -15,7 +15,8 @@ QString shortDate(const QDate& d) {
 
 } // namespace
 
-Report make(const AppContext& ctx, const ScheduleSession& session, const QString& company) {
+Report make(const AppContext& ctx, const ScheduleSession& session, const QString& company,
+            const std::optional<forecast::ForecastReport::Section>& forecast) {
     QVariantList phases;
     std::vector<GanttBar> bars;
     int sno = 1;
@@ -39,7 +40,7 @@ Report make(const AppContext& ctx, const ScheduleSession& session, const QString
                                       {"predecessor", a.predecessor},
                                       {"resources", a.resources}});
     const QImage chart = GanttPainter(std::move(bars), session.holidays()).image();
-    const QVariantMap data{{"projectId", session.projectId()},
+    QVariantMap data{{"projectId", session.projectId()},
                            {"projectName", session.projectName()},
                            {"effort", session.estimateText()},
                            {"analysts", session.analysts()},
@@ -49,10 +50,12 @@ Report make(const AppContext& ctx, const ScheduleSession& session, const QString
                            {"phases", phases},
                            {"gantt", !chart.isNull()},
                            {"activities", activities}};
+    forecast::ForecastReport::addTo(data, forecast);
     Report report = ReportEngine::render(ctx, QStringLiteral("rpt_schedule"),
                                          QStringLiteral("Project Schedule"), company, data);
     if (!chart.isNull())
         report.images.insert(QStringLiteral("gantt"), chart);
+    forecast::ForecastReport::addDrawings(report, forecast);
     return report;
 }
 

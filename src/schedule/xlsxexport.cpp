@@ -7,6 +7,7 @@
 #include <QDomDocument>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <quazip/quazip.h>
@@ -286,6 +287,84 @@ void appendRows(Entry& sheetEntry, int dateStyle, const std::vector<ActivityRow>
     sheetEntry.data = doc.toByteArray(-1);
 }
 
+// Adds a worksheet part for `sheet` and names it in the workbook, its relationships and the content types.
+void addSheet(std::vector<Entry>& entries, const ExtraSheet& sheet, int dateStyle) {
+    Entry* workbook = findEntry(entries, QStringLiteral("xl/workbook.xml"));
+    Entry* rels = findEntry(entries, QStringLiteral("xl/_rels/workbook.xml.rels"));
+    Entry* types = findEntry(entries, QStringLiteral("[Content_Types].xml"));
+    if (!workbook || !rels || !types)
+        throw ExportFailure(QStringLiteral("The template has no workbook part to add the sheet %1 to.").arg(sheet.name));
+    QString part;
+    for (int n = 2;; ++n) {
+        part = QStringLiteral("xl/worksheets/sheet%1.xml").arg(n);
+        if (!findEntry(entries, part))
+            break;
+    }
+
+    QDomDocument relsDoc = parse(*rels);
+    QDomElement relsRoot = relsDoc.documentElement();
+    QStringList ids;
+    for (QDomElement rel = childNamed(relsRoot, QStringLiteral("Relationship")); !rel.isNull();
+         rel = nextNamed(rel, QStringLiteral("Relationship")))
+        ids << rel.attribute(QStringLiteral("Id"));
+    QString id;
+    for (int n = 1;; ++n) {
+        id = QStringLiteral("rId%1").arg(n);
+        if (!ids.contains(id))
+            break;
+    }
+    QDomElement rel = makeLike(relsDoc, relsRoot, QStringLiteral("Relationship"));
+    rel.setAttribute(QStringLiteral("Id"), id);
+    rel.setAttribute(QStringLiteral("Type"),
+                     QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet"));
+    rel.setAttribute(QStringLiteral("Target"), QStringLiteral("worksheets/") + QFileInfo(part).fileName());
+    relsRoot.appendChild(rel);
+    rels->data = relsDoc.toByteArray(-1);
+
+    QDomDocument bookDoc = parse(*workbook);
+    QDomElement sheets = childNamed(bookDoc.documentElement(), QStringLiteral("sheets"));
+    int sheetId = 0;
+    for (QDomElement s = childNamed(sheets, QStringLiteral("sheet")); !s.isNull(); s = nextNamed(s, QStringLiteral("sheet")))
+        sheetId = std::max(sheetId, s.attribute(QStringLiteral("sheetId")).toInt());
+    QDomElement entry = makeLike(bookDoc, sheets, QStringLiteral("sheet"));
+    entry.setAttribute(QStringLiteral("name"), sheet.name);
+    entry.setAttribute(QStringLiteral("sheetId"), sheetId + 1);
+    entry.setAttribute(QStringLiteral("r:id"), id);
+    sheets.appendChild(entry);
+    workbook->data = bookDoc.toByteArray(-1);
+
+    QDomDocument typesDoc = parse(*types);
+    QDomElement over = makeLike(typesDoc, typesDoc.documentElement(), QStringLiteral("Override"));
+    over.setAttribute(QStringLiteral("PartName"), QLatin1Char('/') + part);
+    over.setAttribute(QStringLiteral("ContentType"),
+                      QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"));
+    typesDoc.documentElement().appendChild(over);
+    types->data = typesDoc.toByteArray(-1);
+
+    QDomDocument doc;
+    QDomElement root = doc.createElement(QStringLiteral("worksheet"));
+    root.setAttribute(QStringLiteral("xmlns"), QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main"));
+    doc.appendChild(root);
+    QDomElement data = doc.createElement(QStringLiteral("sheetData"));
+    root.appendChild(data);
+    int r = 1;
+    for (const std::vector<SheetCell>& cells : sheet.rows) {
+        QDomElement row = doc.createElement(QStringLiteral("row"));
+        row.setAttribute(QStringLiteral("r"), r);
+        for (int c = 0; c < int(cells.size()); ++c) {
+            const QString ref = columnLetter(c + 1) + QString::number(r);
+            if (cells[c].number)
+                appendNumber(doc, row, ref, *cells[c].number, cells[c].date ? dateStyle : -1);
+            else
+                appendText(doc, row, ref, cells[c].text);
+        }
+        data.appendChild(row);
+        ++r;
+    }
+    entries.push_back({part, QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n") +
+                                 doc.toByteArray(-1)});
+}
+
 void writeZip(const QString& path, const std::vector<Entry>& entries) {
     QuaZip zip(path);
     if (!zip.open(QuaZip::mdCreate))
@@ -347,7 +426,8 @@ qint64 spreadsheetSerial(const QDate& day) {
 }
 
 ExportOutcome exportDetailedSchedule(const QString& templatePath, const QString& folder,
-                                     const QString& projectName, const std::vector<ActivityRow>& rows) {
+                                     const QString& projectName, const std::vector<ActivityRow>& rows,
+                                     const std::vector<ExtraSheet>& extraSheets) {
     ExportOutcome outcome;
     const QFileInfo dir(folder.trimmed());
     if (folder.trimmed().isEmpty() || !dir.isDir() || !dir.isReadable()) {
@@ -366,6 +446,8 @@ ExportOutcome exportDetailedSchedule(const QString& templatePath, const QString&
             throw ExportFailure(QStringLiteral("The template has no worksheet %1.").arg(sheetPart));
         const int dateStyle = addDateStyle(entries);
         appendRows(*sheet, dateStyle, rows);
+        for (const ExtraSheet& extra : extraSheets)
+            addSheet(entries, extra, dateStyle);
 
         QTemporaryFile partial(QFileInfo(target).absolutePath() + QLatin1Char('/') +
                                QStringLiteral(".%1.XXXXXX").arg(QFileInfo(target).fileName()));

@@ -3,6 +3,7 @@
 #include "phaseschedule.h"
 
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace quorva {
@@ -20,12 +21,26 @@ struct ExportOutcome {
     QString message; // why it failed
 };
 
+// A plain worksheet added after the template's: rows of cells, each a text or a number (a date given
+// as a number gets the short-date format when `date` is set).
+struct SheetCell {
+    QString text;
+    std::optional<double> number;
+    bool date = false;
+};
+struct ExtraSheet {
+    QString name;
+    std::vector<std::vector<SheetCell>> rows;
+};
+
 // Copies the template workbook to <folder>/<project>.xlsx and appends one row per activity after the
 // template's last used row within A1:F2100: activity, duration (a number), start and end (date cells
 // with a short-date format), predecessor, resources. The workbook is built beside the target and
 // renamed over it only when complete, so a failure never leaves half a workbook in place of a good one.
+// Each extra sheet follows the template's as a worksheet of its own.
 ExportOutcome exportDetailedSchedule(const QString& templatePath, const QString& folder,
-                                     const QString& projectName, const std::vector<ActivityRow>& rows);
+                                     const QString& projectName, const std::vector<ActivityRow>& rows,
+                                     const std::vector<ExtraSheet>& extraSheets = {});
 
 // The template: Export.xlsx of the program folder, else the installed or shipped one
 // (AppContext::resourcePath).
