@@ -76,7 +76,7 @@ void paintDistribution(QPainter& p, const QRectF& area, const DistributionData& 
     const double left = area.left() + fm.horizontalAdvance(QStringLiteral("00000")) + 6 * s;
     const double right = area.right() - fm.horizontalAdvance(QStringLiteral("100 %")) - 8 * s;
     const double top = titleRect.bottom() + fm.height();
-    const double bottom = area.bottom() - fm.height() * 1.8;
+    const double bottom = area.bottom() - fm.height() * 1.3;
     const QRectF plot(QPointF(left, top), QPointF(right, bottom));
     if (data.sorted.empty() || plot.width() <= 0 || plot.height() <= 0) {
         p.setPen(kAxis);
@@ -93,16 +93,27 @@ void paintDistribution(QPainter& p, const QRectF& area, const DistributionData& 
         lo -= pad;
         hi += pad;
     } else {
-        const double pad = (hi - lo) * 0.03;
+        // Whole values get at least a day on either side, so the outer bars stay inside the frame.
+        const double pad = std::max((hi - lo) * 0.03, data.discrete ? 1.0 : 0.0);
         lo -= pad;
         hi += pad;
     }
     auto xOf = [&](double v) { return plot.left() + (v - lo) / (hi - lo) * plot.width(); };
 
-    const int bins = int(std::clamp<std::size_t>(data.sorted.size() / 20, 5, 40));
+    int bins = int(std::clamp<std::size_t>(data.sorted.size() / 20, 5, 40));
+    double first = data.sorted.front();
+    double width = (data.sorted.back() - first) / bins;
+    if (data.discrete) {
+        // Whole values: each bin covers whole numbers, centred on them.
+        const double span = data.sorted.back() - first + 1;
+        width = std::max(1.0, std::ceil(span / bins));
+        // Days over more than a few weeks go by whole weeks, so weekends leave no gaps between the bars.
+        if (span > 40)
+            width = 7 * std::ceil(width / 7);
+        bins = std::max(1, int(std::ceil(span / width)));
+        first -= 0.5;
+    }
     std::vector<int> counts(bins, 0);
-    const double first = data.sorted.front();
-    const double width = (data.sorted.back() - first) / bins;
     for (double v : data.sorted) {
         int b = width > 0 ? int((v - first) / width) : bins / 2;
         counts[std::clamp(b, 0, bins - 1)]++;
@@ -118,6 +129,8 @@ void paintDistribution(QPainter& p, const QRectF& area, const DistributionData& 
     for (double f : {0.25, 0.5, 0.75, 1.0})
         p.drawLine(QPointF(plot.left(), yOfShare(f)), QPointF(plot.right(), yOfShare(f)));
 
+    p.save();
+    p.setClipRect(plot);
     p.setPen(Qt::NoPen);
     p.setBrush(kBar);
     for (int b = 0; b < bins; ++b) {
@@ -127,6 +140,7 @@ void paintDistribution(QPainter& p, const QRectF& area, const DistributionData& 
         const double x1 = width > 0 ? xOf(first + (b + 1) * width) : xOf(first) + plot.width() / 80;
         p.drawRect(QRectF(QPointF(x0, yOfCount(counts[b])), QPointF(x1, plot.bottom())));
     }
+    p.restore();
 
     // The S-curve: the share of trials at or below each value, through up to 200 sample points.
     QPainterPath curve;
@@ -168,11 +182,13 @@ void paintDistribution(QPainter& p, const QRectF& area, const DistributionData& 
         p.drawText(QRectF(plot.right() + 4 * s, y - fm.height() / 2, area.right() - plot.right(), fm.height()),
                    Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("%1 %").arg(pct));
     }
-    // Value axis: a few labels spread evenly, each a real value on the axis.
-    const int labels = std::max(2, int(plot.width() / (fm.horizontalAdvance(label(hi)) + 16 * s)));
-    const int shown = std::min(labels, 6);
-    for (int i = 0; i <= shown; ++i) {
-        const double v = lo + (hi - lo) * i / shown;
+    // Value axis: "nice" steps (whole days for dates), as many as fit side by side.
+    const int fit = std::max(2, int(plot.width() / (fm.horizontalAdvance(label(hi)) + 16 * s)));
+    std::vector<double> ticks = axisTicks(lo, hi, std::min(fit, 6));
+    if (data.discrete)
+        ticks.erase(std::remove_if(ticks.begin(), ticks.end(), [](double v) { return v != std::floor(v); }),
+                    ticks.end());
+    for (double v : ticks) {
         const double x = xOf(v);
         p.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + 3 * s));
         const QString t = label(v);
@@ -180,8 +196,6 @@ void paintDistribution(QPainter& p, const QRectF& area, const DistributionData& 
         const double tx = std::clamp(x - w / 2, area.left(), area.right() - w);
         p.drawText(QRectF(tx, plot.bottom() + 3 * s, w, fm.height()), Qt::AlignCenter, t);
     }
-    p.drawText(QRectF(area.left(), bottom + fm.height() * 0.9, area.width(), fm.height()),
-               Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Bars: trials per value  Line: share of trials at or below"));
     p.restore();
 }
 

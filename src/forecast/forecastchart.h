@@ -23,6 +23,8 @@ struct DistributionData {
     double p80 = 0;             // marked "P80"
     // How an axis value reads ("612", "14 Oct 2027"); numbers in general form when unset.
     std::function<QString(double)> label;
+    // Whole-number values (days): bins then hold whole numbers, never split one between two bins.
+    bool discrete = false;
 };
 
 // Histogram bars (left axis: trials), S-curve (right axis: 0-100 %), the estimate and P80 marked.

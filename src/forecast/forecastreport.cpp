@@ -86,7 +86,7 @@ Section section(const ForecastSetup& setup, const ForecastResult& r) {
             QStringLiteral("Finish date"),
             std::vector<double>(r.finishSamples.begin(), r.finishSamples.end()),
             double(r.deterministicFinish.toJulianDay()), double(r.finish->p80.toJulianDay()),
-            [](double v) { return shortDate(QDate::fromJulianDay(qint64(std::floor(v + 0.5)))); }};
+            [](double v) { return shortDate(QDate::fromJulianDay(qint64(std::floor(v + 0.5)))); }, true};
         s.drawings.insert(QStringLiteral("forecast_finish"),
                           ReportDrawing{QSizeF(170, 62), [finish](QPainter& p, const QRectF& area) {
                                             ForecastChart::paintDistribution(p, area, finish);

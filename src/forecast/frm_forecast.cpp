@@ -155,11 +155,14 @@ void frm_forecast::buildUi() {
     tbl_ranges->setToolTip(QStringLiteral("Productivity ranges per phase and the size factor; type over a "
                                           "figure to change it"));
     tbl_ranges->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    tbl_ranges->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    tbl_ranges->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tbl_ranges->setTabKeyNavigation(false);
     auto* rangesBox = new QGroupBox(QStringLiteral("Ran&ges"));
     rangesBox->setObjectName(QStringLiteral("fraRanges"));
     auto* rl = new QVBoxLayout(rangesBox);
     rl->addWidget(tbl_ranges);
+    rl->addStretch();
 
     tbl_percentiles = new QTableWidget(3, 7);
     tbl_percentiles->setObjectName(QStringLiteral("tbl_percentiles"));
@@ -171,7 +174,10 @@ void frm_forecast::buildUi() {
         {QStringLiteral("Effort (PD)"), QStringLiteral("Cost"), QStringLiteral("Finish date")});
     tbl_percentiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tbl_percentiles->setTabKeyNavigation(false);
-    tbl_percentiles->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    tbl_percentiles->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    tbl_percentiles->horizontalHeader()->setStretchLastSection(true);
+    tbl_percentiles->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    tbl_percentiles->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tbl_percentiles->setToolTip(QStringLiteral("P80: 80 % of the trials stay at or below this figure"));
 
     dt_by = new QDateEdit;
@@ -189,6 +195,7 @@ void frm_forecast::buildUi() {
     pl->addWidget(dt_by, 1, 1);
     pl->addWidget(lbl_probability, 1, 2);
     pl->setColumnStretch(2, 1);
+    pl->setRowStretch(2, 1);
 
     chart_effort = new ForecastChartView("chart_effort");
     chart_finish = new ForecastChartView("chart_finish");
@@ -216,8 +223,8 @@ void frm_forecast::buildUi() {
     connect(cmd_close, &QPushButton::clicked, this, [this] { closeWindow(this); });
 
     auto* top = new QHBoxLayout;
-    top->addWidget(rangesBox, 1);
-    top->addWidget(resultsBox, 1);
+    top->addWidget(rangesBox, 2);
+    top->addWidget(resultsBox, 3);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(lbl_notes, 1);
     buttons->addWidget(cmd_save_ranges);
@@ -425,7 +432,7 @@ void frm_forecast::showResult() {
         ForecastChart::DistributionData finish{
             QStringLiteral("Finish date"), std::vector<double>(r.finishSamples.begin(), r.finishSamples.end()),
             double(r.deterministicFinish.toJulianDay()), double(r.finish->p80.toJulianDay()),
-            [](double v) { return shortDate(QDate::fromJulianDay(qint64(std::floor(v + 0.5)))); }};
+            [](double v) { return shortDate(QDate::fromJulianDay(qint64(std::floor(v + 0.5)))); }, true};
         chart_finish->setPainter([finish](QPainter& p, const QRectF& a) { ForecastChart::paintDistribution(p, a, finish); });
     }
     QStringList phases;

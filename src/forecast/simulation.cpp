@@ -42,6 +42,39 @@ Spread spreadOf(const std::vector<double>& sorted, double centre) {
     return s;
 }
 
+// The finish of each ratio, for ratios in ascending order. More effort never finishes earlier, so the
+// finishes ascend too and a stretch of ratios whose ends finish on the same day finishes on that day
+// throughout: the schedule is laid out only where the finish changes (about log n times per distinct day)
+// instead of once per trial.
+std::vector<qint64> finishesOf(const ScheduleBasis& s, const std::vector<double>& ratios) {
+    std::vector<qint64> out(ratios.size());
+    if (ratios.empty())
+        return out;
+    auto at = [&](std::size_t i) { return finishDate(s, ratios[i]).toJulianDay(); };
+    struct Span {
+        std::size_t lo, hi;
+        qint64 first, last;
+    };
+    std::vector<Span> todo{{0, ratios.size() - 1, at(0), at(ratios.size() - 1)}};
+    while (!todo.empty()) {
+        const Span sp = todo.back();
+        todo.pop_back();
+        if (sp.first == sp.last) {
+            std::fill(out.begin() + std::ptrdiff_t(sp.lo), out.begin() + std::ptrdiff_t(sp.hi) + 1, sp.first);
+            continue;
+        }
+        out[sp.lo] = sp.first;
+        out[sp.hi] = sp.last;
+        if (sp.hi - sp.lo < 2)
+            continue;
+        const std::size_t mid = sp.lo + (sp.hi - sp.lo) / 2;
+        const qint64 m = at(mid);
+        todo.push_back({sp.lo, mid, sp.first, m});
+        todo.push_back({mid, sp.hi, m, sp.last});
+    }
+    return out;
+}
+
 } // namespace
 
 double effortPd(const ForecastModel& m, double sizeFactor, const std::array<double, kSsuPhaseCount>& prod,
@@ -93,14 +126,15 @@ ForecastResult simulate(const ForecastModel& model, const RangeInputs& inputs, i
     r.effortSamples.reserve(n);
     if (model.cost)
         r.costSamples.reserve(n);
-    if (scheduled)
-        r.finishSamples.reserve(n);
 
     // Sums for the covariances, taken around the deterministic figures to keep them small.
     std::array<double, kSsuPhaseCount> sumPhase{}, sumPhaseTotal{};
     double sumTotal = 0, sumTotalSq = 0;
     std::array<double, kSsuPhaseCount> prod{};
     std::array<double, kSsuPhaseCount> phases{};
+    std::vector<double> ratios;
+    if (scheduled)
+        ratios.reserve(n);
     for (std::size_t t = 0; t < n; ++t) {
         const double factor = draw(sampler, inputs.distribution, size);
         for (int i = 0; i < kSsuPhaseCount; ++i)
@@ -109,10 +143,8 @@ ForecastResult simulate(const ForecastModel& model, const RangeInputs& inputs, i
         r.effortSamples.push_back(pd);
         if (model.cost)
             r.costSamples.push_back(pd * model.cost->costPerPd + model.cost->otherCosts);
-        if (scheduled) {
-            const double ratio = r.deterministicEffortPd > 0 ? pd / r.deterministicEffortPd : 1.0;
-            r.finishSamples.push_back(finishDate(*model.schedule, ratio).toJulianDay());
-        }
+        if (scheduled)
+            ratios.push_back(r.deterministicEffortPd > 0 ? pd / r.deterministicEffortPd : 1.0);
         const double dt = (phases[0] + phases[1] + phases[2] + phases[3]) - detTotal;
         sumTotal += dt;
         sumTotalSq += dt * dt;
@@ -136,7 +168,8 @@ ForecastResult simulate(const ForecastModel& model, const RangeInputs& inputs, i
         r.cost = spreadOf(r.costSamples, *r.deterministicCost);
     }
     if (scheduled) {
-        std::sort(r.finishSamples.begin(), r.finishSamples.end());
+        std::sort(ratios.begin(), ratios.end());
+        r.finishSamples = finishesOf(*model.schedule, ratios);
         auto day = [&](int p) { return QDate::fromJulianDay(percentile(r.finishSamples, p)); };
         r.finish = DateSpread{day(10), day(50), day(80), day(90)};
         if (by.isValid()) {

@@ -101,7 +101,8 @@ template <class T> T percentile(const std::vector<T>& sorted, int p) {
 }
 
 // Runs `trials` seeded trials. Each draws a size factor and four productivities (in that order, from one
-// engine) from the chosen distribution. Deterministic for a seed on every machine.
+// engine) from the chosen distribution. Deterministic for a seed on every machine. The finish dates rest on
+// the schedule rules never finishing earlier for more effort, which lets equal finishes be laid out once.
 ForecastResult simulate(const ForecastModel& model, const RangeInputs& inputs, int trials, std::uint64_t seed,
                         const QDate& by = {});
 
