@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
 
 using namespace quorva;
 using namespace quorva::forecast;
@@ -22,6 +24,16 @@ using Run = quorva::test::CliRun;
 
 Run cli(const Fixture& f, QStringList args) {
     return quorva::test::runCli(QStringList{"--data-dir", f.dir()} + args);
+}
+
+QByteArray zipPart(const QString& path, const QString& part) {
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdUnzip) || !zip.setCurrentFile(part))
+        return {};
+    QuaZipFile file(&zip);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
 }
 
 QJsonObject json(const Run& r) {
@@ -263,6 +275,25 @@ private slots:
 
         const QString ssu = f.dir() + "/ssu.pdf";
         QCOMPARE(cli(f, {"report", "ssu", "Alpha", "--pdf", ssu}).code, 0);
+    }
+
+    // The exported workbook keeps the schedule on its first sheet and gets the percentiles on "Forecast".
+    void workbookHasAForecastSheet() {
+        Fixture f;
+        addAlpha(f);
+        QVERIFY(QFile::copy(QDir(QUORVA_REPORT_TEMPLATES).filePath("../Export.xlsx"), f.ctx.path("Export.xlsx")));
+        const QString out = f.dir() + "/out";
+        QVERIFY(QDir().mkpath(out));
+        QCOMPARE(cli(f, {"schedule", "Alpha", "--export", out, "--json"}).code, 0);
+        const QString book = out + "/Alpha.xlsx";
+        QVERIFY(zipPart(book, "xl/workbook.xml").contains("name=\"Forecast\""));
+        QVERIFY(zipPart(book, "xl/_rels/workbook.xml.rels").contains("worksheets/sheet2.xml"));
+        QVERIFY(zipPart(book, "[Content_Types].xml").contains("/xl/worksheets/sheet2.xml"));
+        const QByteArray sheet = zipPart(book, "xl/worksheets/sheet2.xml");
+        QVERIFY(sheet.contains("P80"));
+        QVERIFY(sheet.contains("Finish date"));
+        QVERIFY(sheet.contains("<v>50</v>")); // the estimate's effort in person days
+        QVERIFY(zipPart(book, "xl/worksheets/sheet1.xml").contains("Project Kick Off"));
     }
 };
 

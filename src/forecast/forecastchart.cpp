@@ -25,11 +25,10 @@ double scaleOf(const QPainter& p) {
     return d ? std::max(1.0, d->logicalDpiX() / 96.0) : 1.0;
 }
 
-QFont chartFont(const QPainter& p, double points, bool bold = false) {
+QFont chartFont(double points, bool bold = false) {
     QFont f(QStringLiteral("DejaVu Sans"));
     f.setPointSizeF(points);
     f.setBold(bold);
-    Q_UNUSED(p);
     return f;
 }
 
@@ -65,13 +64,13 @@ void paintDistribution(QPainter& p, const QRectF& area, const DistributionData& 
     const double s = scaleOf(p);
     const auto label = data.label ? data.label : [](double v) { return generalText(roundHalfEven(v, 2)); };
 
-    p.setFont(chartFont(p, 9, true));
+    p.setFont(chartFont(9, true));
     QFontMetricsF titleMetrics(p.font(), p.device());
     p.setPen(Qt::black);
     const QRectF titleRect(area.left(), area.top(), area.width(), titleMetrics.height() * 1.4);
     p.drawText(titleRect, Qt::AlignCenter, data.title);
 
-    p.setFont(chartFont(p, 7.5));
+    p.setFont(chartFont(7.5));
     const QFontMetricsF fm(p.font(), p.device());
     const double left = area.left() + fm.horizontalAdvance(QStringLiteral("00000")) + 6 * s;
     const double right = area.right() - fm.horizontalAdvance(QStringLiteral("100 %")) - 8 * s;
@@ -205,13 +204,13 @@ void paintSensitivity(QPainter& p, const QRectF& area, const QStringList& phases
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(area, Qt::white);
     const double s = scaleOf(p);
-    p.setFont(chartFont(p, 9, true));
+    p.setFont(chartFont(9, true));
     const QFontMetricsF titleMetrics(p.font(), p.device());
     const QRectF titleRect(area.left(), area.top(), area.width(), titleMetrics.height() * 1.4);
     p.setPen(Qt::black);
     p.drawText(titleRect, Qt::AlignCenter, QStringLiteral("Share of the effort variance"));
 
-    p.setFont(chartFont(p, 7.5));
+    p.setFont(chartFont(7.5));
     const QFontMetricsF fm(p.font(), p.device());
     double labelWidth = 0;
     for (const QString& name : phases)

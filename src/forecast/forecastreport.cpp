@@ -5,6 +5,7 @@
 #include "forecast/forecastchart.h"
 
 #include <QLocale>
+#include <cmath>
 
 namespace quorva::forecast::ForecastReport {
 

@@ -26,6 +26,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace quorva {
 
@@ -101,7 +102,6 @@ frm_forecast::frm_forecast(AppContext& ctx, QWidget* parent) : QWidget(parent), 
     connect(cmb_proj_name, &QComboBox::activated, this,
             [this](int index) { chooseProject(cmb_proj_name->itemText(index)); });
     flatten_buttons(this);
-    relabel_form(ctx_, this, QStringLiteral("forecast"));
 }
 
 void frm_forecast::buildUi() {
