@@ -101,8 +101,8 @@ QString Timeconnectionclass::failedOpenMessage() {
 bool Timeconnectionclass::Conopen() {
     const QString problem = reopen();
     if (problem.isEmpty()) {
+        addMissingOwnTables(); // first: the lookup indexes include those of the own tables
         addMissingIndexes();
-        addMissingOwnTables();
         return true;
     }
     const QString message = failedOpenMessage();

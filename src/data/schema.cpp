@@ -295,6 +295,7 @@ const std::vector<std::pair<const char*, const char*>>& mainIndexes() {
         {"trqvn_usecase_list", "frq_vn_project_id"},
         {"trqvn_tf", "frq_vn_project_id"},
         {"trqvn_ef", "frq_vn_project_id"},
+        {"quorva_ranges", "project_id"},
     };
     return indexes;
 }
@@ -330,7 +331,8 @@ QString createOwnTables(QSqlDatabase& db, DatabaseFile file) {
         if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
                         .arg(table.name, cols.join(QStringLiteral(", ")))))
             return q.lastError().text();
-        if (!q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1_key ON %1 (%2)")
+        // The same index the lookup index list names, so a file made before the table gets it too.
+        if (!q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1_%2 ON %1 (%2) WHERE %2 IS NOT NULL")
                         .arg(table.name, table.columns.front().name)))
             return q.lastError().text();
     }
