@@ -2,7 +2,9 @@
 #include "data/sql.h"
 #include "forecast/forecastreport.h"
 #include "forecast/forecaststore.h"
+#include "reports/estimationreports.h"
 #include "reports/reportengine.h"
+#include "schedule/schedulereport.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -273,6 +275,16 @@ private slots:
         QVERIFY(!bytes.contains("/Subtype /Image")); // the charts are vector drawing
         QCOMPARE(cli(f, {"report", "forecast", "Nobody", "--pdf", pdf}).code, 1);
 
+        // The estimate and schedule reports end with the forecast section and its charts.
+        const Report estimate = EstimationReports::ssuReport(f.ctx, db, "Quorva Test", "Alpha");
+        QVERIFY(estimate.drawings.contains("forecast_effort"));
+        QVERIFY(ReportEngine::plainText(estimate).contains("Forecast"));
+        ScheduleSession session(db);
+        QVERIFY(session.choose("Alpha", QDate(2026, 12, 12)));
+        const Report schedule = ScheduleReport::make(f.ctx, session, "Quorva Test",
+                                                     ForecastReport::projectSection(f.ctx, db, "Alpha"));
+        QVERIFY(schedule.drawings.contains("forecast_finish"));
+        QVERIFY(ReportEngine::plainText(schedule).contains("P80"));
         const QString ssu = f.dir() + "/ssu.pdf";
         QCOMPARE(cli(f, {"report", "ssu", "Alpha", "--pdf", ssu}).code, 0);
     }
