@@ -372,9 +372,9 @@ CaseResult forecastCase(const QString& dir, int trials) {
     runQuery(db, QStringLiteral("update project set frq_et_est_tech = 'SSU', frq_vn_pd_cost = 2500 "
                                 "where frq_vn_project_name = 'Forecast'"));
     const QString projectId = QStringLiteral("BIG"); // as fillSsuProject names it
-    runQuery(db,
-             QStringLiteral("insert into ssu_summary (ssu_prjname, ssu_req_prod, ssu_des_prod, ssu_const_prod, "
-                            "ssu_tst_prod, ssu_time_unit) values ('Forecast', '4', '6', '7', '3', 'PH per SSU')"));
+    runQuery(db, QStringLiteral(
+                     "insert into ssu_summary (ssu_prjname, ssu_req_prod, ssu_des_prod, ssu_const_prod, "
+                     "ssu_tst_prod, ssu_time_unit) values ('Forecast', '4', '6', '7', '3', 'PH per SSU')"));
     ScheduleStore::saveEfforts(db, projectId, default_phase_efforts(2000));
     ScheduleStore::saveSchedule(db, projectId, QDate(2027, 1, 4), default_phase_efforts(2000), 3, 5,
                                 QStringLiteral("2013"));

@@ -107,9 +107,12 @@ private slots:
         auto triSd = [](double a, double m, double b) {
             return std::sqrt((a * a + m * m + b * b - a * m - a * b - m * b) / 18);
         };
-        QTest::newRow("pert 2,4,10") << int(Distribution::Pert) << 2.0 << 4.0 << 10.0 << 14.0 / 3 << pertSd(2, 4, 10);
-        QTest::newRow("pert 1,1,5") << int(Distribution::Pert) << 1.0 << 1.0 << 5.0 << 10.0 / 6 << pertSd(1, 1, 5);
-        QTest::newRow("pert 3,8,8") << int(Distribution::Pert) << 3.0 << 8.0 << 8.0 << 43.0 / 6 << pertSd(3, 8, 8);
+        QTest::newRow("pert 2,4,10") << int(Distribution::Pert) << 2.0 << 4.0 << 10.0 << 14.0 / 3
+                                     << pertSd(2, 4, 10);
+        QTest::newRow("pert 1,1,5") << int(Distribution::Pert) << 1.0 << 1.0 << 5.0 << 10.0 / 6
+                                    << pertSd(1, 1, 5);
+        QTest::newRow("pert 3,8,8") << int(Distribution::Pert) << 3.0 << 8.0 << 8.0 << 43.0 / 6
+                                    << pertSd(3, 8, 8);
         QTest::newRow("triangular 2,4,10")
             << int(Distribution::Triangular) << 2.0 << 4.0 << 10.0 << 16.0 / 3 << triSd(2, 4, 10);
     }
@@ -132,7 +135,8 @@ private slots:
         const ForecastResult r = simulate(m, in, n, 3);
         const double se = sd / std::sqrt(double(n));
         QVERIFY2(std::abs(r.effortPd.mean - mean) < 4 * se,
-                 qPrintable(QStringLiteral("mean %1, expected %2 ± %3").arg(r.effortPd.mean).arg(mean).arg(4 * se)));
+                 qPrintable(
+                     QStringLiteral("mean %1, expected %2 ± %3").arg(r.effortPd.mean).arg(mean).arg(4 * se)));
         QVERIFY2(std::abs(r.effortPd.sd - sd) < 0.02 * sd, qPrintable(QString::number(r.effortPd.sd)));
         QCOMPARE(r.sensitivity[0], 1.0);
     }
@@ -165,10 +169,10 @@ private slots:
         QVERIFY(r.deterministicFinish.isValid());
         for (const QDate& d : {r.finish->p10, r.finish->p50, r.finish->p80, r.finish->p90})
             QCOMPARE(d, r.deterministicFinish);
-        QCOMPARE(r.deterministicFinish, compute_phase_schedule(m.schedule->efforts, 0, 0, QDate(2004, 1, 2),
-                                                               m.schedule->holidays)
-                                            .rows[7]
-                                            .end);
+        QCOMPARE(r.deterministicFinish,
+                 compute_phase_schedule(m.schedule->efforts, 0, 0, QDate(2004, 1, 2), m.schedule->holidays)
+                     .rows[7]
+                     .end);
         QCOMPARE(*r.probabilityBy, r.deterministicFinish <= QDate(2004, 2, 1) ? 1.0 : 0.0);
         for (double share : r.sensitivity)
             QCOMPARE(share, 0.0);
@@ -191,7 +195,8 @@ private slots:
     void percentilesFollowTheNearestRank_data() {
         QTest::addColumn<QList<double>>("sample");
         QTest::addColumn<QList<double>>("expected"); // P10, P50, P80, P90
-        QTest::newRow("ten values") << QList<double>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10} << QList<double>{1, 5, 8, 9};
+        QTest::newRow("ten values") << QList<double>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}
+                                    << QList<double>{1, 5, 8, 9};
         QTest::newRow("one value") << QList<double>{7} << QList<double>{7, 7, 7, 7};
         QTest::newRow("three values") << QList<double>{1, 2, 3} << QList<double>{1, 2, 3, 3};
         QTest::newRow("eleven values")
@@ -263,14 +268,16 @@ private slots:
         RangeInputs in;
         for (int i = 0; i < kSsuPhaseCount; ++i) {
             const double ml = m.productivities[i];
-            in.phases[i] = i == wide ? ThreePoint{ml * 0.5, ml, ml * 2.5} : ThreePoint{ml * 0.9, ml, ml * 1.2};
+            in.phases[i] =
+                i == wide ? ThreePoint{ml * 0.5, ml, ml * 2.5} : ThreePoint{ml * 0.9, ml, ml * 1.2};
         }
         const ForecastResult r = simulate(m, in, 5000, 21);
         double sum = 0;
         for (int i = 0; i < kSsuPhaseCount; ++i) {
             sum += r.sensitivity[i];
             if (i != wide)
-                QVERIFY2(r.sensitivity[wide] > r.sensitivity[i], qPrintable(QString::number(r.sensitivity[i])));
+                QVERIFY2(r.sensitivity[wide] > r.sensitivity[i],
+                         qPrintable(QString::number(r.sensitivity[i])));
         }
         QVERIFY(std::abs(sum - 1.0) < 1e-9);
     }
@@ -320,8 +327,9 @@ private slots:
         QImage image(400, 240, QImage::Format_RGB32);
         QPainter p(&image);
         ForecastChart::paintDistribution(p, QRectF(0, 0, 400, 240), {QStringLiteral("Effort"), {}, 0, 0, {}});
-        ForecastChart::paintDistribution(p, QRectF(0, 0, 400, 240),
-                                         {QStringLiteral("Effort"), std::vector<double>(50, 12.5), 12.5, 12.5, {}});
+        ForecastChart::paintDistribution(
+            p, QRectF(0, 0, 400, 240),
+            {QStringLiteral("Effort"), std::vector<double>(50, 12.5), 12.5, 12.5, {}});
         ForecastChart::paintSensitivity(p, QRectF(0, 0, 400, 120), {QStringLiteral("Design")}, {0.5});
         QCOMPARE(ForecastChart::axisTicks(0, 10, 5), (std::vector<double>{0, 2, 4, 6, 8, 10}));
     }

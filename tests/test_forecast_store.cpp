@@ -166,7 +166,8 @@ private slots:
         QVERIFY(std::abs(sum - 1) < 1e-9);
 
         // The same seed gives the same output; without --by, "by" is null.
-        QCOMPARE(cli(f, {"forecast", "Alpha", "--trials", "2000", "--by", "2004-02-20", "--json"}).out, r.out);
+        QCOMPARE(cli(f, {"forecast", "Alpha", "--trials", "2000", "--by", "2004-02-20", "--json"}).out,
+                 r.out);
         QVERIFY(json(cli(f, {"forecast", "Alpha", "--trials", "500", "--json"}))["by"].isNull());
         QCOMPARE(f.count("quorva_ranges"), 0); // nothing stored without --save
     }
@@ -174,9 +175,10 @@ private slots:
     void cliZeroWidthGivesTheEstimateAndSaves() {
         Fixture f;
         addAlpha(f);
-        const QStringList points{"--phase-range", "req=4,4,4",         "--phase-range", "design=6,6,6",
+        const QStringList points{"--phase-range", "req=4,4,4",          "--phase-range", "design=6,6,6",
                                  "--phase-range", "construction=7,7,7", "--phase-range", "testing=3,3,3"};
-        const Run r = cli(f, QStringList{"forecast", "Alpha", "--dist", "triangular", "--seed", "99", "--json"} + points);
+        const Run r = cli(
+            f, QStringList{"forecast", "Alpha", "--dist", "triangular", "--seed", "99", "--json"} + points);
         QCOMPARE(r.code, 0);
         const QJsonObject o = json(r);
         for (const char* p : {"p10", "p50", "p80", "p90"}) {
@@ -205,10 +207,12 @@ private slots:
         QTest::newRow("trials not a number") << QStringList{"forecast", "Alpha", "--trials", "many"} << 2;
         QTest::newRow("seed negative") << QStringList{"forecast", "Alpha", "--seed", "-1"} << 2;
         QTest::newRow("unknown distribution") << QStringList{"forecast", "Alpha", "--dist", "normal"} << 2;
-        QTest::newRow("unknown phase") << QStringList{"forecast", "Alpha", "--phase-range", "docs=1,2,3"} << 2;
+        QTest::newRow("unknown phase")
+            << QStringList{"forecast", "Alpha", "--phase-range", "docs=1,2,3"} << 2;
         QTest::newRow("two numbers") << QStringList{"forecast", "Alpha", "--phase-range", "req=1,2"} << 2;
         QTest::newRow("not ordered") << QStringList{"forecast", "Alpha", "--phase-range", "req=3,2,4"} << 2;
-        QTest::newRow("past the limit") << QStringList{"forecast", "Alpha", "--phase-range", "req=1,2,1e12"} << 2;
+        QTest::newRow("past the limit")
+            << QStringList{"forecast", "Alpha", "--phase-range", "req=1,2,1e12"} << 2;
         QTest::newRow("size not ordered") << QStringList{"forecast", "Alpha", "--size-range", "1.2,0.8"} << 2;
         QTest::newRow("bad date") << QStringList{"forecast", "Alpha", "--by", "14 Oct"} << 2;
         QTest::newRow("no name") << QStringList{"forecast", "--json"} << 2;
@@ -293,7 +297,8 @@ private slots:
     void workbookHasAForecastSheet() {
         Fixture f;
         addAlpha(f);
-        QVERIFY(QFile::copy(QDir(QUORVA_REPORT_TEMPLATES).filePath("../Export.xlsx"), f.ctx.path("Export.xlsx")));
+        QVERIFY(
+            QFile::copy(QDir(QUORVA_REPORT_TEMPLATES).filePath("../Export.xlsx"), f.ctx.path("Export.xlsx")));
         const QString out = f.dir() + "/out";
         QVERIFY(QDir().mkpath(out));
         QCOMPARE(cli(f, {"schedule", "Alpha", "--export", out, "--json"}).code, 0);

@@ -248,13 +248,13 @@ void MDI_TimeSheet::registerChildren() {
     children_[QStringLiteral("frm_est_reps")] = {[this] { return new frm_est_reps(ctx_, reportCaller_); },
                                                  true};
     children_[QStringLiteral("holidays")] = {[this] { return new holidays(ctx_); }, true};
-    children_[QStringLiteral("Schedule")] = {
-        [this] {
-            auto* schedule = new Schedule(ctx_);
-            connect(schedule, &Schedule::forecastRequested, this, &MDI_TimeSheet::showForecast);
-            return schedule;
-        },
-        true};
+    children_[QStringLiteral("Schedule")] = {[this] {
+                                                 auto* schedule = new Schedule(ctx_);
+                                                 connect(schedule, &Schedule::forecastRequested, this,
+                                                         &MDI_TimeSheet::showForecast);
+                                                 return schedule;
+                                             },
+                                             true};
     children_[QStringLiteral("frm_forecast")] = {[this] { return new frm_forecast(ctx_); }, true};
     children_[QStringLiteral("Frm_CompanyDetails")] = {[this] { return new Frm_CompanyDetails(ctx_); },
                                                        false};

@@ -71,7 +71,8 @@ const QList<Command>& commandTable() {
          scheduleCommand},
         {"forecast",
          "  forecast NAME [--trials N] [--seed S] [--dist pert|triangular]\n"
-         "           [--phase-range \"KEY=LOW,ML,HIGH\"]... [--size-range LOW,HIGH] [--by DATE] [--save] --json\n"
+         "           [--phase-range \"KEY=LOW,ML,HIGH\"]... [--size-range LOW,HIGH] [--by DATE] [--save] "
+         "--json\n"
          "                           effort, cost and finish of project NAME at P10/P50/P80/P90 from a\n"
          "                           seeded Monte Carlo over its ranges; --save stores the ranges given\n",
          forecastCommand},

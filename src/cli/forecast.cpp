@@ -77,8 +77,9 @@ int forecastCommand(Invocation& inv) {
         const qsizetype at = option.indexOf(QLatin1Char('='));
         const int phase = at < 0 ? -1 : phaseOfKey(option.left(at).trimmed());
         if (phase < 0)
-            return usageError(inv, QStringLiteral("forecast: --phase-range needs KEY=LOW,ML,HIGH with KEY req, "
-                                                  "design, construction or testing"));
+            return usageError(inv,
+                              QStringLiteral("forecast: --phase-range needs KEY=LOW,ML,HIGH with KEY req, "
+                                             "design, construction or testing"));
         const std::optional<ThreePoint> r = parseThreePoint(option.mid(at + 1));
         if (!r)
             return usageError(inv, QStringLiteral("forecast: --phase-range %1: LOW,ML,HIGH must be three "
@@ -184,8 +185,8 @@ int forecastCommand(Invocation& inv) {
                                      {QStringLiteral("probability"),
                                       r.probabilityBy ? QJsonValue(*r.probabilityBy) : QJsonValue()}};
             for (int i = 0; i < kSsuPhaseCount; ++i)
-                sensitivity.append(
-                    QJsonObject{{QStringLiteral("phase"), phaseKey(i)}, {QStringLiteral("share"), r.sensitivity[i]}});
+                sensitivity.append(QJsonObject{{QStringLiteral("phase"), phaseKey(i)},
+                                               {QStringLiteral("share"), r.sensitivity[i]}});
         } else {
             if (setup->model.schedule)
                 deterministic[QStringLiteral("finish")] = jsonDate(finishDate(*setup->model.schedule, 1.0));
@@ -194,7 +195,8 @@ int forecastCommand(Invocation& inv) {
                                      {QStringLiteral("probability"), QJsonValue()}};
         }
         if (by.isValid() && setup->canSimulate && !setup->model.schedule)
-            setup->notes << QStringLiteral("Without a schedule the probability of finishing by %1 is not known.")
+            setup->notes << QStringLiteral(
+                                "Without a schedule the probability of finishing by %1 is not known.")
                                 .arg(by.toString(Qt::ISODate));
         out[QStringLiteral("deterministic")] = deterministic;
         out[QStringLiteral("effort_pd")] = effort;

@@ -1,8 +1,8 @@
 #include "cliutil.h"
-#include "forecast/forecastreport.h"
 #include "core/numbers.h"
 #include "data/connection.h"
 #include "data/sql.h"
+#include "forecast/forecastreport.h"
 #include "schedule/schedulestore.h"
 #include "schedule/xlsxexport.h"
 
@@ -81,9 +81,9 @@ int scheduleCommand(Invocation& inv) {
 
         QJsonValue exported;
         if (exportDir) {
-            const ExportOutcome outcome =
-                exportDetailedSchedule(exportTemplatePath(inv.dir), *exportDir, name, detailed,
-                                       forecast::ForecastReport::projectSheets(inv.ctx, connection.cn(), name));
+            const ExportOutcome outcome = exportDetailedSchedule(
+                exportTemplatePath(inv.dir), *exportDir, name, detailed,
+                forecast::ForecastReport::projectSheets(inv.ctx, connection.cn(), name));
             if (!outcome.ok) {
                 inv.err << "quorva-cli schedule: " << outcome.message << Qt::endl;
                 return 1;

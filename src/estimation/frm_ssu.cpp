@@ -282,7 +282,8 @@ QWidget* frm_ssu::buildSummaryFrame() {
     cmd_forecast = new QPushButton(QStringLiteral("Forecast"));
     cmd_forecast->setObjectName(QStringLiteral("cmd_forecast"));
     cmd_forecast->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
-    cmd_forecast->setToolTip(QStringLiteral("Ranges of effort, cost and finish date for the saved estimate (Ctrl+Shift+F)"));
+    cmd_forecast->setToolTip(
+        QStringLiteral("Ranges of effort, cost and finish date for the saved estimate (Ctrl+Shift+F)"));
     connect(cmd_forecast, &QPushButton::clicked, this, [this] { emit forecastRequested(project_); });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

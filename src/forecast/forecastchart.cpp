@@ -162,8 +162,8 @@ void paintDistribution(QPainter& p, const QRectF& area, const DistributionData& 
         const QString t = text + QStringLiteral(" ") + label(v);
         const double w = fm.horizontalAdvance(t) + 4 * s;
         const double tx = std::clamp(x + 3 * s, plot.left(), plot.right() - w);
-        p.drawText(QRectF(tx, plot.top() + row * fm.height(), w, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   t);
+        p.drawText(QRectF(tx, plot.top() + row * fm.height(), w, fm.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, t);
     };
     marker(data.deterministic, kEstimate, Qt::DashLine, QStringLiteral("Estimate"), 0);
     marker(data.p80, kP80, Qt::SolidLine, QStringLiteral("P80"), 1);
@@ -178,8 +178,9 @@ void paintDistribution(QPainter& p, const QRectF& area, const DistributionData& 
     }
     for (int pct : {0, 25, 50, 75, 100}) {
         const double y = yOfShare(pct / 100.0);
-        p.drawText(QRectF(plot.right() + 4 * s, y - fm.height() / 2, area.right() - plot.right(), fm.height()),
-                   Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("%1 %").arg(pct));
+        p.drawText(
+            QRectF(plot.right() + 4 * s, y - fm.height() / 2, area.right() - plot.right(), fm.height()),
+            Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("%1 %").arg(pct));
     }
     // Value axis: "nice" steps (whole days for dates), as many as fit side by side.
     const int fit = std::max(2, int(plot.width() / (fm.horizontalAdvance(label(hi)) + 16 * s)));
@@ -228,13 +229,15 @@ void paintSensitivity(QPainter& p, const QRectF& area, const QStringList& phases
         const double y = top + i * rowHeight;
         const double share = std::clamp(shares[i], 0.0, 1.0);
         p.setPen(Qt::black);
-        p.drawText(QRectF(area.left(), y, labelWidth, rowHeight), Qt::AlignRight | Qt::AlignVCenter, phases[i]);
+        p.drawText(QRectF(area.left(), y, labelWidth, rowHeight), Qt::AlignRight | Qt::AlignVCenter,
+                   phases[i]);
         const QRectF bar(left, y + rowHeight * 0.2, (right - left) * share, rowHeight * 0.6);
         p.fillRect(bar, kBar);
         p.setPen(pen(p, kAxis, 0.6));
         p.drawRect(QRectF(left, y + rowHeight * 0.2, right - left, rowHeight * 0.6));
         p.setPen(Qt::black);
-        p.drawText(QRectF(right + 4 * s, y, area.right() - right - 4 * s, rowHeight), Qt::AlignLeft | Qt::AlignVCenter,
+        p.drawText(QRectF(right + 4 * s, y, area.right() - right - 4 * s, rowHeight),
+                   Qt::AlignLeft | Qt::AlignVCenter,
                    QStringLiteral("%1 %").arg(QString::number(shares[i] * 100.0, 'f', 1)));
     }
     p.restore();

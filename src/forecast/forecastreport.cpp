@@ -20,9 +20,10 @@ QString shortDate(const QDate& d) {
 }
 
 QVariantMap spreadRow(const QString& measure, double estimate, const Spread& s) {
-    return QVariantMap{{"measure", measure},           {"estimate", number(estimate)}, {"p10", number(s.p10)},
-                       {"p50", number(s.p50)},         {"p80", number(s.p80)},         {"p90", number(s.p90)},
-                       {"mean", number(s.mean)},       {"sd", number(s.sd)}};
+    return QVariantMap{{"measure", measure},     {"estimate", number(estimate)},
+                       {"p10", number(s.p10)},   {"p50", number(s.p50)},
+                       {"p80", number(s.p80)},   {"p90", number(s.p90)},
+                       {"mean", number(s.mean)}, {"sd", number(s.sd)}};
 }
 
 QString sourceText(const ForecastSetup& setup, const RangeInputs& inputs, int phase) {
@@ -56,18 +57,19 @@ Section section(const ForecastSetup& setup, const ForecastResult& r) {
     QVariantList notes;
     for (const QString& n : setup.notes)
         notes.append(QVariantMap{{"text", n}});
-    QVariantMap f{{"trials", QString::number(r.trials)},
-                  {"seed", QString::number(r.seed)},
-                  {"distribution", r.distribution == Distribution::Pert ? QStringLiteral("PERT-beta (λ = 4)")
-                                                                         : QStringLiteral("triangular")},
-                  {"timeUnit", setup.model.timeUnit},
-                  {"rows", rows},
-                  {"ranges", ranges},
-                  {"size", QStringLiteral("%1 to %2").arg(number(setup.inputs.sizeLow), number(setup.inputs.sizeHigh))},
-                  {"hasFinish", r.finish.has_value()},
-                  {"finishChart", r.finish.has_value()},
-                  {"hasNotes", !notes.isEmpty()},
-                  {"notes", notes}};
+    QVariantMap f{
+        {"trials", QString::number(r.trials)},
+        {"seed", QString::number(r.seed)},
+        {"distribution", r.distribution == Distribution::Pert ? QStringLiteral("PERT-beta (λ = 4)")
+                                                              : QStringLiteral("triangular")},
+        {"timeUnit", setup.model.timeUnit},
+        {"rows", rows},
+        {"ranges", ranges},
+        {"size", QStringLiteral("%1 to %2").arg(number(setup.inputs.sizeLow), number(setup.inputs.sizeHigh))},
+        {"hasFinish", r.finish.has_value()},
+        {"finishChart", r.finish.has_value()},
+        {"hasNotes", !notes.isEmpty()},
+        {"notes", notes}};
     if (r.finish)
         f.insert(QStringLiteral("finish"), QVariantMap{{"estimate", shortDate(r.deterministicFinish)},
                                                        {"p10", shortDate(r.finish->p10)},
@@ -76,8 +78,11 @@ Section section(const ForecastSetup& setup, const ForecastResult& r) {
                                                        {"p90", shortDate(r.finish->p90)}});
     s.fields = f;
 
-    ForecastChart::DistributionData effort{QStringLiteral("Effort in person days"), r.effortSamples,
-                                           r.deterministicEffortPd, r.effortPd.p80, {}};
+    ForecastChart::DistributionData effort{QStringLiteral("Effort in person days"),
+                                           r.effortSamples,
+                                           r.deterministicEffortPd,
+                                           r.effortPd.p80,
+                                           {}};
     s.drawings.insert(QStringLiteral("forecast_effort"),
                       ReportDrawing{QSizeF(170, 62), [effort](QPainter& p, const QRectF& area) {
                                         ForecastChart::paintDistribution(p, area, effort);
@@ -86,8 +91,10 @@ Section section(const ForecastSetup& setup, const ForecastResult& r) {
         ForecastChart::DistributionData finish{
             QStringLiteral("Finish date"),
             std::vector<double>(r.finishSamples.begin(), r.finishSamples.end()),
-            double(r.deterministicFinish.toJulianDay()), double(r.finish->p80.toJulianDay()),
-            [](double v) { return shortDate(QDate::fromJulianDay(qint64(std::floor(v + 0.5)))); }, true};
+            double(r.deterministicFinish.toJulianDay()),
+            double(r.finish->p80.toJulianDay()),
+            [](double v) { return shortDate(QDate::fromJulianDay(qint64(std::floor(v + 0.5)))); },
+            true};
         s.drawings.insert(QStringLiteral("forecast_finish"),
                           ReportDrawing{QSizeF(170, 62), [finish](QPainter& p, const QRectF& area) {
                                             ForecastChart::paintDistribution(p, area, finish);
@@ -130,13 +137,13 @@ ExtraSheet workbookSheet(const ForecastResult& r) {
     auto day = [](const QDate& d) {
         return d.isValid() ? SheetCell{{}, double(spreadsheetSerial(d)), true} : SheetCell{};
     };
-    sheet.rows.push_back({text(QStringLiteral("Forecast")),
-                          text(QStringLiteral("%1 trials, seed %2, %3")
-                                   .arg(r.trials)
-                                   .arg(r.seed)
-                                   .arg(distributionKey(r.distribution)))});
-    sheet.rows.push_back({text(QStringLiteral("Measure")), text(QStringLiteral("Estimate")), text(QStringLiteral("P10")),
-                          text(QStringLiteral("P50")), text(QStringLiteral("P80")), text(QStringLiteral("P90")),
+    sheet.rows.push_back({text(QStringLiteral("Forecast")), text(QStringLiteral("%1 trials, seed %2, %3")
+                                                                     .arg(r.trials)
+                                                                     .arg(r.seed)
+                                                                     .arg(distributionKey(r.distribution)))});
+    sheet.rows.push_back({text(QStringLiteral("Measure")), text(QStringLiteral("Estimate")),
+                          text(QStringLiteral("P10")), text(QStringLiteral("P50")),
+                          text(QStringLiteral("P80")), text(QStringLiteral("P90")),
                           text(QStringLiteral("Mean")), text(QStringLiteral("Std. dev."))});
     auto spread = [&](const QString& measure, double estimate, const Spread& s) {
         sheet.rows.push_back({text(measure), num(estimate), num(s.p10), num(s.p50), num(s.p80), num(s.p90),
@@ -146,8 +153,9 @@ ExtraSheet workbookSheet(const ForecastResult& r) {
     if (r.cost)
         spread(QStringLiteral("Cost"), r.deterministicCost.value_or(0), *r.cost);
     if (r.finish)
-        sheet.rows.push_back({text(QStringLiteral("Finish date")), day(r.deterministicFinish), day(r.finish->p10),
-                              day(r.finish->p50), day(r.finish->p80), day(r.finish->p90)});
+        sheet.rows.push_back({text(QStringLiteral("Finish date")), day(r.deterministicFinish),
+                              day(r.finish->p10), day(r.finish->p50), day(r.finish->p80),
+                              day(r.finish->p90)});
     return sheet;
 }
 

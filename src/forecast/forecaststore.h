@@ -49,7 +49,8 @@ struct ForecastSetup {
 // has that name. A schedule without a start date starts `today`, as the schedule window does.
 // Throws DbError.
 std::optional<ForecastSetup> loadSetup(const QSqlDatabase& db, const QString& name, double hoursPerDay,
-                                       const QDate& today, const DefaultRangeFn& defaults = defaultPhaseRange);
+                                       const QDate& today,
+                                       const DefaultRangeFn& defaults = defaultPhaseRange);
 
 // What "Save Ranges" stores from the inputs shown.
 StoredRanges storedFrom(const ForecastSetup& setup, const RangeInputs& inputs);

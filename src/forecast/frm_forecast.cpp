@@ -147,9 +147,9 @@ void frm_forecast::buildUi() {
 
     tbl_ranges = new QTableWidget(kSsuPhaseCount + 1, 5);
     tbl_ranges->setObjectName(QStringLiteral("tbl_ranges"));
-    tbl_ranges->setHorizontalHeaderLabels(
-        {QStringLiteral("Phase"), QStringLiteral("Low"), QStringLiteral("Most likely"), QStringLiteral("High"),
-         QStringLiteral("Source")});
+    tbl_ranges->setHorizontalHeaderLabels({QStringLiteral("Phase"), QStringLiteral("Low"),
+                                           QStringLiteral("Most likely"), QStringLiteral("High"),
+                                           QStringLiteral("Source")});
     tbl_ranges->verticalHeader()->hide();
     tbl_ranges->horizontalHeader()->setSectionResizeMode(SourceColumn, QHeaderView::Stretch);
     tbl_ranges->setToolTip(QStringLiteral("Productivity ranges per phase and the size factor; type over a "
@@ -166,10 +166,9 @@ void frm_forecast::buildUi() {
 
     tbl_percentiles = new QTableWidget(3, 7);
     tbl_percentiles->setObjectName(QStringLiteral("tbl_percentiles"));
-    tbl_percentiles->setHorizontalHeaderLabels({QStringLiteral("Estimate"), QStringLiteral("P10"),
-                                                QStringLiteral("P50"), QStringLiteral("P80"),
-                                                QStringLiteral("P90"), QStringLiteral("Mean"),
-                                                QStringLiteral("Std. dev.")});
+    tbl_percentiles->setHorizontalHeaderLabels(
+        {QStringLiteral("Estimate"), QStringLiteral("P10"), QStringLiteral("P50"), QStringLiteral("P80"),
+         QStringLiteral("P90"), QStringLiteral("Mean"), QStringLiteral("Std. dev.")});
     tbl_percentiles->setVerticalHeaderLabels(
         {QStringLiteral("Effort (PD)"), QStringLiteral("Cost"), QStringLiteral("Finish date")});
     tbl_percentiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -200,7 +199,8 @@ void frm_forecast::buildUi() {
     chart_effort = new ForecastChartView("chart_effort");
     chart_finish = new ForecastChartView("chart_finish");
     chart_sensitivity = new ForecastChartView("chart_sensitivity");
-    chart_effort->setToolTip(QStringLiteral("Effort of the trials: how many fall at each value, and the share at or below"));
+    chart_effort->setToolTip(
+        QStringLiteral("Effort of the trials: how many fall at each value, and the share at or below"));
     chart_finish->setToolTip(QStringLiteral("Finish dates of the trials"));
     chart_sensitivity->setToolTip(QStringLiteral("Which phase's range moves the total effort most"));
     auto* charts = new QSplitter(Qt::Horizontal);
@@ -286,9 +286,9 @@ void frm_forecast::guarded(const std::function<void()>& work) {
 
 bool frm_forecast::chooseProject(const QString& name) {
     if (dirty_ && setup_ && name != shownProject_) {
-        const Prompter::Answer a =
-            ctx_.prompter->ask(QStringLiteral("The ranges of %1 have changed. Save them first?").arg(shownProject_),
-                               programTitle(), Prompter::Buttons::YesNoCancel, Prompter::Icon::Question);
+        const Prompter::Answer a = ctx_.prompter->ask(
+            QStringLiteral("The ranges of %1 have changed. Save them first?").arg(shownProject_),
+            programTitle(), Prompter::Buttons::YesNoCancel, Prompter::Icon::Question);
         if (a == Prompter::Answer::Cancel) {
             cmb_proj_name->setCurrentText(shownProject_);
             return false;
@@ -297,9 +297,7 @@ bool frm_forecast::chooseProject(const QString& name) {
             return false;
     }
     std::optional<ForecastSetup> setup;
-    guarded([&] {
-        setup = loadSetup(connection_.cn(), name, hoursPerDay(ctx_), ctx_.today());
-    });
+    guarded([&] { setup = loadSetup(connection_.cn(), name, hoursPerDay(ctx_), ctx_.today()); });
     if (!setup)
         return false;
     setup_ = std::move(setup);
@@ -323,8 +321,8 @@ void frm_forecast::showInputs() {
         tbl_ranges->setItem(i, LowColumn, editableItem(generalText(r.low)));
         tbl_ranges->setItem(i, MlColumn, editableItem(generalText(r.mostLikely)));
         tbl_ranges->setItem(i, HighColumn, editableItem(generalText(r.high)));
-        const QString source = in.sources[i] == RangeSource::Stored ? QStringLiteral("saved")
-                                                                    : setup_->defaultSources[i];
+        const QString source =
+            in.sources[i] == RangeSource::Stored ? QStringLiteral("saved") : setup_->defaultSources[i];
         tbl_ranges->setItem(i, SourceColumn, fixedItem(source));
         tbl_ranges->item(i, SourceColumn)->setToolTip(source);
     }
@@ -384,7 +382,8 @@ void frm_forecast::recompute() {
     }
     RangeInputs inputs;
     if (const QString problem = readInputs(inputs); !problem.isEmpty()) {
-        lbl_notes->setText(QStringLiteral("<span style=\"color:#b00000\">%1</span>").arg(problem.toHtmlEscaped()));
+        lbl_notes->setText(
+            QStringLiteral("<span style=\"color:#b00000\">%1</span>").arg(problem.toHtmlEscaped()));
         return;
     }
     bool ok = false;
@@ -415,7 +414,8 @@ void frm_forecast::showResult() {
     row(0, r.deterministicEffortPd, r.effortPd);
     row(1, r.deterministicCost, r.cost);
     if (r.finish) {
-        const QDate dates[] = {r.deterministicFinish, r.finish->p10, r.finish->p50, r.finish->p80, r.finish->p90};
+        const QDate dates[] = {r.deterministicFinish, r.finish->p10, r.finish->p50, r.finish->p80,
+                               r.finish->p90};
         for (int c = 0; c < 5; ++c)
             tbl_percentiles->setItem(2, c, fixedItem(shortDate(dates[c]), true));
     }
@@ -425,22 +425,31 @@ void frm_forecast::showResult() {
     else
         lbl_probability->setText(QStringLiteral("no schedule to finish"));
 
-    ForecastChart::DistributionData effort{QStringLiteral("Effort in person days"), r.effortSamples,
-                                           r.deterministicEffortPd, r.effortPd.p80, {}};
-    chart_effort->setPainter([effort](QPainter& p, const QRectF& a) { ForecastChart::paintDistribution(p, a, effort); });
+    ForecastChart::DistributionData effort{QStringLiteral("Effort in person days"),
+                                           r.effortSamples,
+                                           r.deterministicEffortPd,
+                                           r.effortPd.p80,
+                                           {}};
+    chart_effort->setPainter(
+        [effort](QPainter& p, const QRectF& a) { ForecastChart::paintDistribution(p, a, effort); });
     if (r.finish) {
         ForecastChart::DistributionData finish{
-            QStringLiteral("Finish date"), std::vector<double>(r.finishSamples.begin(), r.finishSamples.end()),
-            double(r.deterministicFinish.toJulianDay()), double(r.finish->p80.toJulianDay()),
-            [](double v) { return shortDate(QDate::fromJulianDay(qint64(std::floor(v + 0.5)))); }, true};
-        chart_finish->setPainter([finish](QPainter& p, const QRectF& a) { ForecastChart::paintDistribution(p, a, finish); });
+            QStringLiteral("Finish date"),
+            std::vector<double>(r.finishSamples.begin(), r.finishSamples.end()),
+            double(r.deterministicFinish.toJulianDay()),
+            double(r.finish->p80.toJulianDay()),
+            [](double v) { return shortDate(QDate::fromJulianDay(qint64(std::floor(v + 0.5)))); },
+            true};
+        chart_finish->setPainter(
+            [finish](QPainter& p, const QRectF& a) { ForecastChart::paintDistribution(p, a, finish); });
     }
     QStringList phases;
     for (int i = 0; i < kSsuPhaseCount; ++i)
         phases << phaseTitle(i);
     const std::vector<double> shares(r.sensitivity.begin(), r.sensitivity.end());
-    chart_sensitivity->setPainter(
-        [phases, shares](QPainter& p, const QRectF& a) { ForecastChart::paintSensitivity(p, a, phases, shares); });
+    chart_sensitivity->setPainter([phases, shares](QPainter& p, const QRectF& a) {
+        ForecastChart::paintSensitivity(p, a, phases, shares);
+    });
     lbl_notes->setText(notes.join(QLatin1Char(' ')).toHtmlEscaped());
 }
 
@@ -473,9 +482,9 @@ bool frm_forecast::saveRanges() {
 
 void frm_forecast::closeEvent(QCloseEvent* event) {
     if (dirty_ && setup_) {
-        const Prompter::Answer a =
-            ctx_.prompter->ask(QStringLiteral("The ranges of %1 have changed. Save them before closing?").arg(shownProject_),
-                               programTitle(), Prompter::Buttons::YesNoCancel, Prompter::Icon::Question);
+        const Prompter::Answer a = ctx_.prompter->ask(
+            QStringLiteral("The ranges of %1 have changed. Save them before closing?").arg(shownProject_),
+            programTitle(), Prompter::Buttons::YesNoCancel, Prompter::Icon::Question);
         if (a == Prompter::Answer::Cancel || (a == Prompter::Answer::Yes && !saveRanges())) {
             event->ignore();
             return;

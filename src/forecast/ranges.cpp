@@ -12,7 +12,7 @@ namespace {
 
 const std::array<const char*, kSsuPhaseCount> kKeys{"req", "design", "construction", "testing"};
 const std::array<const char*, kSsuPhaseCount> kTitles{"Requirements Analysis", "Design", "Construction",
-                                                       "Testing"};
+                                                      "Testing"};
 
 std::optional<double> number(const QString& text) {
     bool ok = false;

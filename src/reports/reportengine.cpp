@@ -110,7 +110,8 @@ public:
         return it->sizeMm * (dpi / 25.4);
     }
 
-    void drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int, const QTextFormat& format) override {
+    void drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int,
+                    const QTextFormat& format) override {
         const auto it = report_.drawings.constFind(format.stringProperty(kDrawingName));
         if (it != report_.drawings.cend() && it->paint)
             it->paint(*painter, rect);

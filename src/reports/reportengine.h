@@ -5,9 +5,9 @@
 #include <QDate>
 #include <QImage>
 #include <QMap>
-#include <QString>
 #include <QRectF>
 #include <QSizeF>
+#include <QString>
 #include <QVariantMap>
 #include <functional>
 #include <stdexcept>

@@ -41,15 +41,15 @@ Report make(const AppContext& ctx, const ScheduleSession& session, const QString
                                       {"resources", a.resources}});
     const QImage chart = GanttPainter(std::move(bars), session.holidays()).image();
     QVariantMap data{{"projectId", session.projectId()},
-                           {"projectName", session.projectName()},
-                           {"effort", session.estimateText()},
-                           {"analysts", session.analysts()},
-                           {"programmers", session.programmers()},
-                           {"start", shortDate(session.start())},
-                           {"total", session.totalText()},
-                           {"phases", phases},
-                           {"gantt", !chart.isNull()},
-                           {"activities", activities}};
+                     {"projectName", session.projectName()},
+                     {"effort", session.estimateText()},
+                     {"analysts", session.analysts()},
+                     {"programmers", session.programmers()},
+                     {"start", shortDate(session.start())},
+                     {"total", session.totalText()},
+                     {"phases", phases},
+                     {"gantt", !chart.isNull()},
+                     {"activities", activities}};
     forecast::ForecastReport::addTo(data, forecast);
     Report report = ReportEngine::render(ctx, QStringLiteral("rpt_schedule"),
                                          QStringLiteral("Project Schedule"), company, data);

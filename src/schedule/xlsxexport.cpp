@@ -293,7 +293,8 @@ void addSheet(std::vector<Entry>& entries, const ExtraSheet& sheet, int dateStyl
     Entry* rels = findEntry(entries, QStringLiteral("xl/_rels/workbook.xml.rels"));
     Entry* types = findEntry(entries, QStringLiteral("[Content_Types].xml"));
     if (!workbook || !rels || !types)
-        throw ExportFailure(QStringLiteral("The template has no workbook part to add the sheet %1 to.").arg(sheet.name));
+        throw ExportFailure(
+            QStringLiteral("The template has no workbook part to add the sheet %1 to.").arg(sheet.name));
     QString part;
     for (int n = 2;; ++n) {
         part = QStringLiteral("xl/worksheets/sheet%1.xml").arg(n);
@@ -315,8 +316,9 @@ void addSheet(std::vector<Entry>& entries, const ExtraSheet& sheet, int dateStyl
     }
     QDomElement rel = makeLike(relsDoc, relsRoot, QStringLiteral("Relationship"));
     rel.setAttribute(QStringLiteral("Id"), id);
-    rel.setAttribute(QStringLiteral("Type"),
-                     QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet"));
+    rel.setAttribute(
+        QStringLiteral("Type"),
+        QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet"));
     rel.setAttribute(QStringLiteral("Target"), QStringLiteral("worksheets/") + QFileInfo(part).fileName());
     relsRoot.appendChild(rel);
     rels->data = relsDoc.toByteArray(-1);
@@ -324,7 +326,8 @@ void addSheet(std::vector<Entry>& entries, const ExtraSheet& sheet, int dateStyl
     QDomDocument bookDoc = parse(*workbook);
     QDomElement sheets = childNamed(bookDoc.documentElement(), QStringLiteral("sheets"));
     int sheetId = 0;
-    for (QDomElement s = childNamed(sheets, QStringLiteral("sheet")); !s.isNull(); s = nextNamed(s, QStringLiteral("sheet")))
+    for (QDomElement s = childNamed(sheets, QStringLiteral("sheet")); !s.isNull();
+         s = nextNamed(s, QStringLiteral("sheet")))
         sheetId = std::max(sheetId, s.attribute(QStringLiteral("sheetId")).toInt());
     QDomElement entry = makeLike(bookDoc, sheets, QStringLiteral("sheet"));
     entry.setAttribute(QStringLiteral("name"), sheet.name);
@@ -336,14 +339,16 @@ void addSheet(std::vector<Entry>& entries, const ExtraSheet& sheet, int dateStyl
     QDomDocument typesDoc = parse(*types);
     QDomElement over = makeLike(typesDoc, typesDoc.documentElement(), QStringLiteral("Override"));
     over.setAttribute(QStringLiteral("PartName"), QLatin1Char('/') + part);
-    over.setAttribute(QStringLiteral("ContentType"),
-                      QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"));
+    over.setAttribute(
+        QStringLiteral("ContentType"),
+        QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"));
     typesDoc.documentElement().appendChild(over);
     types->data = typesDoc.toByteArray(-1);
 
     QDomDocument doc;
     QDomElement root = doc.createElement(QStringLiteral("worksheet"));
-    root.setAttribute(QStringLiteral("xmlns"), QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main"));
+    root.setAttribute(QStringLiteral("xmlns"),
+                      QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main"));
     doc.appendChild(root);
     QDomElement data = doc.createElement(QStringLiteral("sheetData"));
     root.appendChild(data);
@@ -361,8 +366,9 @@ void addSheet(std::vector<Entry>& entries, const ExtraSheet& sheet, int dateStyl
         data.appendChild(row);
         ++r;
     }
-    entries.push_back({part, QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n") +
-                                 doc.toByteArray(-1)});
+    entries.push_back(
+        {part, QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n") +
+                   doc.toByteArray(-1)});
 }
 
 void writeZip(const QString& path, const std::vector<Entry>& entries) {
