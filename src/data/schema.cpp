@@ -331,10 +331,6 @@ QString createOwnTables(QSqlDatabase& db, DatabaseFile file) {
         if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
                         .arg(table.name, cols.join(QStringLiteral(", ")))))
             return q.lastError().text();
-        // The same index the lookup index list names, so a file made before the table gets it too.
-        if (!q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1_%2 ON %1 (%2) WHERE %2 IS NOT NULL")
-                        .arg(table.name, table.columns.front().name)))
-            return q.lastError().text();
     }
     return {};
 }
