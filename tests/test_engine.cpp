@@ -206,6 +206,7 @@ private slots:
         Fixture source; // the engine of this run; normally the SQLite files
         fillEveryTable(source, DatabaseFile::Main);
         fillEveryTable(source, DatabaseFile::Reports);
+        source.exec("insert into quorva_ranges (project_id, req_low, req_ml, req_high) values ('P1', 1, 2, 4)");
         const QStringList mainRows = dump(source.db(), DatabaseFile::Main);
         const QStringList reportRows = dump(source.reportsDb(), DatabaseFile::Reports);
 
@@ -217,6 +218,7 @@ private slots:
         QVERIFY(run.out.contains("main project: 2 rows"));
         QVERIFY(run.out.contains("main trqvn_sched_master: 56 rows"));
         QVERIFY(run.out.contains("reports Report_EstimationData: 2 rows"));
+        QVERIFY(run.out.contains("main quorva_ranges: 1 rows"));
 
         AppContext target;
         target.programDir = targetDir.path();

@@ -135,7 +135,13 @@ MigrateResult migrateDatabases(const DatabaseSettings& from, const DatabaseSetti
                 if (!error.isEmpty())
                     throw DbError(error);
             }
-            for (const TableDef& table : schemaTables(file)) {
+            // The shared tables, then our own ones where the source has them (an older file may not).
+            std::vector<TableDef> tables = schemaTables(file);
+            const QStringList sourceTables = source.tables(QSql::Tables);
+            for (const TableDef& own : ownTables(file))
+                if (sourceTables.contains(own.name, Qt::CaseInsensitive))
+                    tables.push_back(own);
+            for (const TableDef& table : tables) {
                 const QStringList have = columnsOf(source, table.name);
                 const QStringList take = columnsOf(target, table.name);
                 std::vector<const ColumnDef*> cols;
