@@ -206,7 +206,8 @@ private slots:
         Fixture source; // the engine of this run; normally the SQLite files
         fillEveryTable(source, DatabaseFile::Main);
         fillEveryTable(source, DatabaseFile::Reports);
-        source.exec("insert into quorva_ranges (project_id, req_low, req_ml, req_high) values ('P1', 1, 2, 4)");
+        source.exec(
+            "insert into quorva_ranges (project_id, req_low, req_ml, req_high) values ('P1', 1, 2, 4)");
         const QStringList mainRows = dump(source.db(), DatabaseFile::Main);
         const QStringList reportRows = dump(source.reportsDb(), DatabaseFile::Reports);
 
