@@ -10,6 +10,8 @@
 #include "estimation/ssucalc.h"
 #include "estimation/ssustore.h"
 #include "estimation/frm_ssu.h"
+#include "forecast/forecaststore.h"
+#include "forecast/simulation.h"
 #include "reports/summarybuilder.h"
 #include "schedule/phaseschedule.h"
 #include "schedule/schedulestore.h"
@@ -371,6 +373,67 @@ CaseResult scheduleCase(const QString& dir, int spanDays, int holidayCount) {
     return r;
 }
 
+// ---- Case 8: forecast ----
+
+CaseResult forecastCase(const QString& dir, int trials) {
+    CaseResult r = newCase(QStringLiteral("8 forecast"), trials);
+    r.goal = QStringLiteral("< 500 ms");
+    AppContext ctx = contextFor(dir);
+    Timeconnectionclass main(ctx);
+    if (!main.openIfClosed())
+        throw DbError(QStringLiteral("cannot open the database in %1").arg(dir));
+    const QSqlDatabase& db = main.cn();
+    // An estimate of 400 elements, costed, scheduled with staff from a Monday, among ten years of holidays.
+    fillSsuProject(db, QStringLiteral("Forecast"), 400);
+    runQuery(db, QStringLiteral("update project set frq_et_est_tech = 'SSU', frq_vn_pd_cost = 2500 "
+                                "where frq_vn_project_name = 'Forecast'"));
+    const QString projectId = QStringLiteral("BIG"); // as fillSsuProject names it
+    runQuery(db, QStringLiteral(
+                     "insert into ssu_summary (ssu_prjname, ssu_req_prod, ssu_des_prod, ssu_const_prod, "
+                     "ssu_tst_prod, ssu_time_unit) values ('Forecast', '4', '6', '7', '3', 'PH per SSU')"));
+    ScheduleStore::saveEfforts(db, projectId, default_phase_efforts(2000));
+    ScheduleStore::saveSchedule(db, projectId, QDate(2027, 1, 4), default_phase_efforts(2000), 3, 5,
+                                QStringLiteral("2013"));
+    QList<QDate> holidays;
+    for (int year = 2027; year < 2037; ++year)
+        for (const auto& [month, day] : std::initializer_list<std::pair<int, int>>{
+                 {1, 1}, {4, 2}, {5, 1}, {8, 15}, {10, 3}, {12, 24}, {12, 25}, {12, 26}})
+            holidays << QDate(year, month, day);
+    HolidayStore::addAll(db, holidays);
+
+    forecast::ForecastResult result;
+    auto ourRun = [&] {
+        const std::optional<forecast::ForecastSetup> setup =
+            forecast::loadSetup(db, QStringLiteral("Forecast"), 8, QDate(2027, 1, 1));
+        if (!setup || !setup->canSimulate || !setup->model.schedule)
+            throw DbError(QStringLiteral("the forecast project cannot be forecast"));
+        result = forecast::simulate(setup->model, setup->inputs, trials, 1);
+    };
+    // The floor: the draws alone, five uniform numbers a trial from the same engine, summed.
+    double sink = 0;
+    auto floorRun = [&] {
+        std::mt19937_64 engine(1);
+        for (int t = 0; t < trials; ++t)
+            for (int k = 0; k < 5; ++k)
+                sink += double(engine() >> 11) * 0x1.0p-53;
+    };
+    ourRun();
+    floorRun();
+    const auto [median, floor] = measure(5, ourRun, floorRun);
+    r.median = median;
+    r.floor = floor;
+    r.ratio = median / floor;
+    r.pass = median < 500 && result.finish.has_value() && int(result.finishSamples.size()) == trials;
+    r.note = QStringLiteral("effort P50 %1 PD, P80 %2 PD; finish P50 %3, P80 %4 (estimate %5)")
+                 .arg(result.effortPd.p50, 0, 'f', 1)
+                 .arg(result.effortPd.p80, 0, 'f', 1)
+                 .arg(result.finish->p50.toString(Qt::ISODate), result.finish->p80.toString(Qt::ISODate),
+                      result.deterministicFinish.toString(Qt::ISODate));
+    if (sink < 0) // keeps the floor's draws from being optimised away
+        r.note += QStringLiteral(" ");
+    return r;
+}
+
 // ---- Case 4: start-up ----
 
 // Milliseconds from launch until the program reports its main window shown; empty when it does not.
@@ -713,6 +776,10 @@ int main(int argc, char* argv[]) {
             progress("case 7");
             // One of the neighbours of 1,000 elements the SSU data puts around the big project.
             add(ssuWindowCase(ssuData(), bigSsu, QStringLiteral("Project 00000"), kElements));
+        }
+        if (wanted("8")) {
+            progress("case 8");
+            add(forecastCase(newProgramDir(root, QStringLiteral("forecast")), 100000));
         }
     } catch (const quorva::DbError& e) {
         std::fprintf(stderr, "quorva-bench: %s\n", qPrintable(e.text()));

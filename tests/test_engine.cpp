@@ -232,6 +232,7 @@ private slots:
         QVERIFY(run.out.contains("reports Report_EstimationData: 2 rows"));
         QVERIFY(run.out.contains("main quorva_baselines: 1 rows"));
         QVERIFY(run.out.contains("main quorva_actuals: 2 rows"));
+        QVERIFY(run.out.contains("main quorva_ranges: 2 rows"));
 
         AppContext target;
         target.programDir = targetDir.path();

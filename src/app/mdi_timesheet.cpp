@@ -8,11 +8,12 @@
 #include "estimation/frm_addnew_project.h"
 #include "estimation/frm_estimationdialog.h"
 #include "estimation/frm_ssu.h"
+#include "forecast/frm_forecast.h"
 #include "frm_about.h"
 #include "frmsplash.h"
 #include "helpwindow.h"
-#include "history/frm_baselines.h"
 #include "history/frm_actuals.h"
+#include "history/frm_baselines.h"
 #include "reports/frm_est_reps.h"
 #include "reports/frm_estimation_reps.h"
 #include "schedule/frm_schedule.h"
@@ -113,6 +114,9 @@ void MDI_TimeSheet::buildMenus() {
                QStringLiteral("frm_baselines"), QStringLiteral("Baselines"));
     addCommand(estimation, QStringLiteral("mnuRecordActuals"), QStringLiteral("&Record Actuals"),
                QStringLiteral("frm_actuals"), QStringLiteral("Record Actuals"));
+    addCommand(estimation, QStringLiteral("mnuForecast"), QStringLiteral("F&orecast"),
+               QStringLiteral("frm_forecast"), QStringLiteral("Forecast"))
+        ->setStatusTip(tr("Effort, cost and finish date at P10 to P90 for an SSU estimate"));
     file->addSeparator()->setObjectName(QStringLiteral("mnuFileSep"));
     QAction* exitAction = addCommand(file, QStringLiteral("mnuExit"), QStringLiteral("E&xit"), {});
     connect(exitAction, &QAction::triggered, this, &MDI_TimeSheet::exitProgram);
@@ -270,6 +274,7 @@ void MDI_TimeSheet::registerChildren() {
                 showReport({ReportCaller::From::SsuWindow, project});
             });
             connect(ssu, &frm_ssu::baselinesRequested, this, &MDI_TimeSheet::showBaselines);
+            connect(ssu, &frm_ssu::forecastRequested, this, &MDI_TimeSheet::showForecast);
             return ssu;
         },
         true};
@@ -283,13 +288,14 @@ void MDI_TimeSheet::registerChildren() {
     children_[QStringLiteral("frm_est_reps")] = {[this] { return new frm_est_reps(ctx_, reportCaller_); },
                                                  true};
     children_[QStringLiteral("holidays")] = {[this] { return new holidays(ctx_); }, true};
-    children_[QStringLiteral("Schedule")] = {[this] {
-                                                 auto* schedule = new Schedule(ctx_);
-                                                 connect(schedule, &Schedule::baselinesRequested, this,
-                                                         &MDI_TimeSheet::showBaselines);
-                                                 return schedule;
-                                             },
-                                             true};
+    children_[QStringLiteral("Schedule")] = {
+        [this] {
+            auto* schedule = new Schedule(ctx_);
+            connect(schedule, &Schedule::baselinesRequested, this, &MDI_TimeSheet::showBaselines);
+            connect(schedule, &Schedule::forecastRequested, this, &MDI_TimeSheet::showForecast);
+            return schedule;
+        },
+        true};
     children_[QStringLiteral("frm_baselines")] = {
         [this] {
             auto* baselines = new frm_baselines(ctx_);
@@ -303,6 +309,7 @@ void MDI_TimeSheet::registerChildren() {
         true};
     children_[QStringLiteral("frm_actuals")] = {[this] { return new frm_actuals(ctx_); }, true};
     children_[QStringLiteral("frm_audit")] = {[this] { return new frm_audit(ctx_); }, true};
+    children_[QStringLiteral("frm_forecast")] = {[this] { return new frm_forecast(ctx_); }, true};
     children_[QStringLiteral("Frm_CompanyDetails")] = {[this] { return new Frm_CompanyDetails(ctx_); },
                                                        false};
 }
@@ -319,6 +326,13 @@ QWidget* MDI_TimeSheet::showReport(const ReportCaller& caller) {
 
 QWidget* MDI_TimeSheet::showBaselines(const QString& project) {
     auto* window = qobject_cast<frm_baselines*>(showChild(QStringLiteral("frm_baselines")));
+    if (window && !project.isEmpty())
+        window->chooseProject(project);
+    return window;
+}
+
+QWidget* MDI_TimeSheet::showForecast(const QString& project) {
+    auto* window = qobject_cast<frm_forecast*>(showChild(QStringLiteral("frm_forecast")));
     if (window && !project.isEmpty())
         window->chooseProject(project);
     return window;

@@ -43,6 +43,8 @@ public:
     QWidget* showReport(const ReportCaller& caller);
     // Opens the baselines window on `project` (a name; empty leaves the window's choice alone).
     QWidget* showBaselines(const QString& project);
+    // Opens the forecast window on `project` (the SSU and schedule windows' "Forecast").
+    QWidget* showForecast(const QString& project);
     void showHelp();
     void showAbout();
     HelpWindow* helpWindow() const { return help_; }

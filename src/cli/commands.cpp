@@ -22,6 +22,7 @@ int costItemsCommand(Invocation& inv);
 int costCommand(Invocation& inv);
 int holidaysCommand(Invocation& inv);
 int scheduleCommand(Invocation& inv);
+int forecastCommand(Invocation& inv);
 int migrateCommand(Invocation& inv);
 int baselineCommand(Invocation& inv);
 int actualsCommand(Invocation& inv);
@@ -89,7 +90,9 @@ const QList<Command>& commandTable() {
           {"report baseline NAME A B --pdf FILE",
            "baselines A and B of project NAME compared, as a PDF file (\"-\": standard output)"},
           {"report accuracy --pdf FILE",
-           "the accuracy of the estimates of finished projects as a PDF file (\"-\": standard output)"}},
+           "the accuracy of the estimates of finished projects as a PDF file (\"-\": standard output)"},
+          {"report forecast NAME --pdf FILE", "the forecast of project NAME (ranges, percentiles, charts) as "
+                                              "a PDF file (\"-\": standard output)"}},
          reportCommand,
          true},
         {"cost-items",
@@ -117,9 +120,11 @@ const QList<Command>& commandTable() {
            "--export writes the workbook into DIR, --export-mspdi the Project XML file"}},
          scheduleCommand},
         {"server",
-         {{"server setup-roles", "on a team server: create the group roles quorva_admin, quorva_estimator and "
-                                 "quorva_viewer, grant their rights and install the audit trail"},
-          {"server grant LOGIN ROLE", "add LOGIN to the group ROLE (quorva_admin, quorva_estimator, quorva_viewer)"},
+         {{"server setup-roles",
+           "on a team server: create the group roles quorva_admin, quorva_estimator and "
+           "quorva_viewer, grant their rights and install the audit trail"},
+          {"server grant LOGIN ROLE",
+           "add LOGIN to the group ROLE (quorva_admin, quorva_estimator, quorva_viewer)"},
           {"server revoke LOGIN ROLE", "take LOGIN out of the group ROLE"}},
          serverCommand},
         {"audit",
@@ -127,7 +132,8 @@ const QList<Command>& commandTable() {
            "who changed what on the team server, newest first"}},
          auditCommand},
         {"actuals",
-         {{"actuals NAME [--phase \"KEY=PD\"]... [--start DATE] [--finish DATE] [--cost X] [--complete] [--json]",
+         {{"actuals NAME [--phase \"KEY=PD\"]... [--start DATE] [--finish DATE] [--cost X] [--complete] "
+           "[--json]",
            "record what project NAME really took (KEY: req, design, construction, testing; KEY= clears a "
            "phase); without options show what is stored"}},
          actualsCommand},
@@ -142,9 +148,14 @@ const QList<Command>& commandTable() {
          {{"baseline NAME save LABEL", "freeze the estimate, costing and schedule of project NAME"},
           {"baseline NAME list [--json]", "its baselines, oldest first"},
           {"baseline NAME delete LABEL", "remove one baseline"},
-          {"baseline NAME compare A B [--json]",
-           "two baselines side by side; A or B may be \"current\""}},
+          {"baseline NAME compare A B [--json]", "two baselines side by side; A or B may be \"current\""}},
          baselineCommand},
+        {"forecast",
+         {{"forecast NAME [--trials N] [--seed S] [--dist pert|triangular] "
+           "[--phase-range \"KEY=LOW,ML,HIGH\"]... [--size-range LOW,HIGH] [--by DATE] [--save] [--json]",
+           "effort, cost and finish of project NAME at P10/P50/P80/P90 from a seeded Monte Carlo over its "
+           "ranges; --save stores the ranges given"}},
+         forecastCommand},
         {"help",
          {{"help", "this text (also --help)"},
           {"help --man", "the manual page's list of commands, in roff"},

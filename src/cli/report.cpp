@@ -5,8 +5,9 @@
 #include "cost/costreport.h"
 #include "data/connection.h"
 #include "data/sql.h"
-#include "history/baselinereport.h"
+#include "forecast/forecastreport.h"
 #include "history/accuracyreport.h"
+#include "history/baselinereport.h"
 #include "reports/estimationreports.h"
 #include "reports/reportengine.h"
 #include "reports/summarybuilder.h"
@@ -60,7 +61,8 @@ std::variant<Report, int> ssuReport(Invocation& inv) {
                 << "\", not SSU" << Qt::endl;
         return 1;
     }
-    return EstimationReports::ssuReport(inv.ctx, main.cn(), EstimationReports::companyName(main.cn()), name);
+    return EstimationReports::ssuReport(inv.ctx, main.cn(), EstimationReports::companyName(main.cn()), name,
+                                        forecast::ForecastReport::historyDefaultsOf(inv.ctx, main.cn()));
 }
 
 std::variant<Report, int> costReport(Invocation& inv) {
@@ -83,6 +85,23 @@ std::variant<Report, int> costReport(Invocation& inv) {
     return *report;
 }
 
+std::variant<Report, int> forecastReport(Invocation& inv) {
+    if (inv.args.size() != 1)
+        return usageError(inv, QStringLiteral("report forecast: give exactly one project name"));
+    const QString name = inv.args.first();
+    Timeconnectionclass main(inv.ctx);
+    if (!main.openIfClosed())
+        return 1;
+    std::optional<Report> report =
+        forecast::ForecastReport::make(inv.ctx, main.cn(), EstimationReports::companyName(main.cn()), name,
+                                       forecast::ForecastReport::historyDefaultsOf(inv.ctx, main.cn()));
+    if (!report) {
+        inv.err << "quorva-cli report forecast: no project is named \"" << name << "\"" << Qt::endl;
+        return 1;
+    }
+    return *report;
+}
+
 std::variant<Report, int> scheduleReport(Invocation& inv) {
     if (inv.args.size() != 1)
         return usageError(inv, QStringLiteral("report schedule: give exactly one project name"));
@@ -97,7 +116,10 @@ std::variant<Report, int> scheduleReport(Invocation& inv) {
             inv.err << "quorva-cli report schedule: no project is named \"" << name << "\"" << Qt::endl;
             return 1;
         }
-        return ScheduleReport::make(inv.ctx, session, EstimationReports::companyName(main.cn()));
+        return ScheduleReport::make(
+            inv.ctx, session, EstimationReports::companyName(main.cn()),
+            forecast::ForecastReport::projectSection(
+                inv.ctx, main.cn(), name, forecast::ForecastReport::historyDefaultsOf(inv.ctx, main.cn())));
     } catch (const DbError& e) {
         inv.err << "quorva-cli report schedule: " << e.text() << Qt::endl;
         return 1;
@@ -149,6 +171,7 @@ const QList<ReportKind>& reportKinds() {
         {"schedule", "schedule NAME --pdf FILE", scheduleReport},
         {"baseline", "baseline NAME A B --pdf FILE", baselineReport},
         {"accuracy", "accuracy --pdf FILE", accuracyReport},
+        {"forecast", "forecast NAME --pdf FILE", forecastReport},
     };
     return kinds;
 }

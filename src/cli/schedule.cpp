@@ -4,6 +4,7 @@
 #include "core/numbers.h"
 #include "data/connection.h"
 #include "data/sql.h"
+#include "forecast/forecastreport.h"
 #include "schedule/schedulestore.h"
 #include "schedule/xlsxexport.h"
 
@@ -111,8 +112,11 @@ int scheduleCommand(Invocation& inv) {
 
         QJsonValue exported;
         if (exportDir) {
-            const ExportOutcome outcome =
-                exportDetailedSchedule(exportTemplatePath(inv.dir), *exportDir, session.workbookHeader(), detailed);
+            const ExportOutcome outcome = exportDetailedSchedule(
+                exportTemplatePath(inv.dir), *exportDir, session.workbookHeader(), detailed,
+                forecast::ForecastReport::projectSheets(
+                    inv.ctx, connection.cn(), name,
+                    forecast::ForecastReport::historyDefaultsOf(inv.ctx, connection.cn())));
             if (!outcome.ok) {
                 inv.err << "quorva-cli schedule: " << outcome.message << Qt::endl;
                 return 1;

@@ -22,6 +22,8 @@ inline constexpr int kLastCalendarYear = 9999;
 inline constexpr int kMaxCalendarYears = 300;
 // Texts the windows cap by their maximum length, such as a cost item's description.
 inline constexpr int kMaxDescriptionLength = 50;
+// Trials of one forecast: a million keeps a run within seconds and its samples within memory.
+inline constexpr int kMaxTrials = 1000000;
 } // namespace limits
 
 enum class NumberKind { Days, Staff, Money };

@@ -136,8 +136,8 @@ QString Timeconnectionclass::failedOpenMessage() {
 bool Timeconnectionclass::Conopen() {
     const QString problem = reopen();
     if (problem.isEmpty()) {
+        addOwnTables(); // first: the lookup indexes include those of the own tables
         addMissingIndexes();
-        addOwnTables();
         return true;
     }
     if (const FileFailure failure = fileFailure(settings(), file(), problem); failure != FileFailure::None) {

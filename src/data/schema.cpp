@@ -295,6 +295,7 @@ const std::vector<std::pair<const char*, const char*>>& mainIndexes() {
         {"trqvn_usecase_list", "frq_vn_project_id"},
         {"trqvn_tf", "frq_vn_project_id"},
         {"trqvn_ef", "frq_vn_project_id"},
+        {"quorva_ranges", "project_id"},
     };
     return indexes;
 }
@@ -322,6 +323,9 @@ const std::vector<std::pair<QString, QString>>& projectIdColumns() {
         {QStringLiteral("trqvn_usecase_list"), QStringLiteral("frq_vn_project_id")},
         {QStringLiteral("trqvn_tf"), QStringLiteral("frq_vn_project_id")},
         {QStringLiteral("trqvn_ef"), QStringLiteral("frq_vn_project_id")},
+        // Our own tables: opening the database creates them, so they are there when a project goes.
+        {QStringLiteral("quorva_actuals"), QStringLiteral("project_id")},
+        {QStringLiteral("quorva_ranges"), QStringLiteral("project_id")},
     };
     return columns;
 }
@@ -363,6 +367,17 @@ QString createTables(QSqlDatabase& db, DatabaseFile file, bool withSeed) {
     return createIndexes(db, file);
 }
 
+// The ranges of a forecast, one row per project; a phase without a stored range is null.
+static TableDef rangesTable() {
+    std::vector<ColumnDef> c{col("project_id", kText50), col("time_unit", kText50)};
+    for (const char* phase : {"req", "design", "construction", "testing"})
+        for (const char* end : {"_low", "_ml", "_high"})
+            c.push_back({QString::fromLatin1(phase) + QLatin1String(end), kNumber});
+    addAll(c, {"size_low", "size_high"}, kNumber);
+    c.push_back(col("distribution", kText50));
+    return {QStringLiteral("quorva_ranges"), c};
+}
+
 const std::vector<TableDef>& ownTables(DatabaseFile file) {
     // Actual effort per SSU phase in person days, keyed by project id; a null phase was not recorded.
     static const std::vector<TableDef> mainDb{
@@ -370,6 +385,7 @@ const std::vector<TableDef>& ownTables(DatabaseFile file) {
          {col("project_id", kText50), col("req_pd", kNumber), col("design_pd", kNumber),
           col("construction_pd", kNumber), col("testing_pd", kNumber), col("actual_start", kDate),
           col("actual_finish", kDate), col("actual_cost", kNumber), col("completed", kWhole)}},
+        rangesTable(),
     };
     static const std::vector<TableDef> none;
     return file == DatabaseFile::Main ? mainDb : none;

@@ -261,6 +261,7 @@ void frm_ssu::buildUi() {
     setTabOrder(cmd_calibrated, cmd_svprj);
     setTabOrder(cmd_svprj, cmd_cancel);
     setTabOrder(cmd_cancel, cmd_rep);
+    setTabOrder(cmd_rep, cmd_forecast);
 }
 
 QWidget* frm_ssu::buildEntryFrame() {
@@ -409,6 +410,13 @@ QWidget* frm_ssu::buildSummaryFrame() {
     cmd_calibrated->setToolTip(
         QStringLiteral("Set the four productivities to the medians achieved by the completed SSU projects"));
     connect(cmd_calibrated, &QPushButton::clicked, this, &frm_ssu::useCalibratedProductivity);
+    // Every letter of the caption is taken in this window or the menu bar, so it has a shortcut.
+    cmd_forecast = new QPushButton(QStringLiteral("Forecast"));
+    cmd_forecast->setObjectName(QStringLiteral("cmd_forecast"));
+    cmd_forecast->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    cmd_forecast->setToolTip(
+        QStringLiteral("Ranges of effort, cost and finish date for the saved estimate (Ctrl+Shift+F)"));
+    connect(cmd_forecast, &QPushButton::clicked, this, [this] { emit forecastRequested(project_); });
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmd_calibrated);
     buttons->addStretch();
@@ -416,6 +424,7 @@ QWidget* frm_ssu::buildSummaryFrame() {
     buttons->addWidget(cmd_cancel);
     buttons->addWidget(cmd_rep);
     buttons->addWidget(cmd_baselines);
+    buttons->addWidget(cmd_forecast);
 
     auto* layout = new QVBoxLayout(Frame2);
     layout->addLayout(grid);

@@ -49,6 +49,8 @@ signals:
     void reportRequested(const QString& project);
     // "Baselines...": the shell shows the baselines of this window's project.
     void baselinesRequested(const QString& project);
+    // "Forecast": the shell shows the forecast window on this window's project.
+    void forecastRequested(const QString& project);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -106,6 +108,7 @@ private:
     QPushButton* cmd_rep = nullptr;
     QPushButton* cmd_baselines = nullptr;
     QPushButton* cmd_calibrated = nullptr;
+    QPushButton* cmd_forecast = nullptr;
     QTreeView* lv_pelist = nullptr;
     class ElementModel;
     ElementModel* elementModel_ = nullptr;

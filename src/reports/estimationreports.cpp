@@ -1,5 +1,7 @@
 #include "estimationreports.h"
 
+#include "forecast/forecastreport.h"
+
 #include "admin/companystore.h"
 #include "admin/projectstore.h"
 #include "core/numbers.h"
@@ -225,11 +227,16 @@ Report summaryReport(const AppContext& ctx, const QSqlDatabase& reportsDb, const
 }
 
 Report ssuReport(const AppContext& ctx, const QSqlDatabase& mainDb, const QString& company,
-                 const QString& projectName) {
+                 const QString& projectName, const forecast::DefaultRangeFn& forecastDefaults) {
     QVariantMap data = ssuData(mainDb, projectName);
     data[QStringLiteral("projectName")] = projectName;
-    return ReportEngine::render(ctx, QStringLiteral("rpt_ssu_estimate"),
-                                QStringLiteral("SSU Estimate: ") + projectName, company, data);
+    const std::optional<forecast::ForecastReport::Section> section =
+        forecast::ForecastReport::projectSection(ctx, mainDb, projectName, forecastDefaults);
+    forecast::ForecastReport::addTo(data, section);
+    Report report = ReportEngine::render(ctx, QStringLiteral("rpt_ssu_estimate"),
+                                         QStringLiteral("SSU Estimate: ") + projectName, company, data);
+    forecast::ForecastReport::addDrawings(report, section);
+    return report;
 }
 
 } // namespace quorva::EstimationReports

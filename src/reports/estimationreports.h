@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forecast/forecaststore.h"
 #include "reports/reportengine.h"
 
 #include <QList>
@@ -65,7 +66,8 @@ QVariantMap ssuData(const QSqlDatabase& mainDb, const QString& projectName);
 // Rendered reports (rpt_est_summary, rpt_ssu_estimate); also throw ReportError for a bad template.
 Report summaryReport(const AppContext& ctx, const QSqlDatabase& reportsDb, const QString& company);
 Report ssuReport(const AppContext& ctx, const QSqlDatabase& mainDb, const QString& company,
-                 const QString& projectName);
+                 const QString& projectName,
+                 const forecast::DefaultRangeFn& forecastDefaults = forecast::defaultPhaseRange);
 
 } // namespace EstimationReports
 

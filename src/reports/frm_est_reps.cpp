@@ -1,6 +1,7 @@
 #include "frm_est_reps.h"
 
 #include "data/sql.h"
+#include "forecast/forecastreport.h"
 #include "ui_common/relabel.h"
 #include "ui_common/reportviewer.h"
 
@@ -49,8 +50,9 @@ void frm_est_reps::showReport() {
             rptview1->setReport(EstimationReports::summaryReport(ctx_, reports_.acn(), company_));
         } else if (target_.kind == QLatin1String("SSU")) {
             rptview1->show();
-            rptview1->setReport(
-                EstimationReports::ssuReport(ctx_, connection_.cn(), company_, caller_.projectName));
+            rptview1->setReport(EstimationReports::ssuReport(
+                ctx_, connection_.cn(), company_, caller_.projectName,
+                forecast::ForecastReport::historyDefaultsOf(ctx_, connection_.cn())));
         } else // any other technique has no report here: the window stays empty
             rptview1->hide();
     } catch (const DbError& e) {

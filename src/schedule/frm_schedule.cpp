@@ -216,6 +216,13 @@ QWidget* Schedule::buildHighLevelTab() {
         emit baselinesRequested(session_ && session_->hasProject() ? session_->projectName() : QString());
     });
     enterMovesFocus(this);
+    cmd_forecast = new QPushButton(QStringLiteral("Forec&ast"));
+    cmd_forecast->setObjectName(QStringLiteral("cmd_forecast"));
+    cmd_forecast->setToolTip(QStringLiteral("Finish dates, effort and cost at P10 to P90 for this project"));
+    connect(cmd_forecast, &QPushButton::clicked, this, [this] {
+        if (session_ && session_->hasProject())
+            emit forecastRequested(session_->projectName());
+    });
 
     lvw_sched = makeList("lvw_sched",
                          {QStringLiteral("Sl. NO"), QStringLiteral("Phase"), QStringLiteral("Effort in PD"),
@@ -242,6 +249,7 @@ QWidget* Schedule::buildHighLevelTab() {
     buttons->addWidget(cmd_save_sch);
     buttons->addWidget(cmd_prn_sch);
     buttons->addWidget(cmd_baselines);
+    buttons->addWidget(cmd_forecast);
     right->addLayout(buttons);
     right->addStretch();
     top->addLayout(right, 1);
@@ -607,8 +615,15 @@ void Schedule::exportSchedule() {
     BusyCursor busy;
     WorkbookHeader header = session_->workbookHeader();
     header.projectName = txt_prjname->text();
-    const ExportOutcome outcome =
-        exportDetailedSchedule(exportTemplatePath(ctx_.programDir), chosenFolder(), header, detailed_);
+    std::vector<ExtraSheet> sheets;
+    if (session_->hasProject())
+        guarded([&] {
+            sheets = forecast::ForecastReport::projectSheets(
+                ctx_, connection_.cn(), session_->projectName(),
+                forecast::ForecastReport::historyDefaultsOf(ctx_, connection_.cn()));
+        });
+    const ExportOutcome outcome = exportDetailedSchedule(exportTemplatePath(ctx_.programDir), chosenFolder(),
+                                                         header, detailed_, sheets);
     if (!outcome.ok) {
         ctx_.prompter->inform(outcome.message, programTitle(),
                               outcome.invalidFolder ? Prompter::Icon::Information : Prompter::Icon::Critical);
@@ -654,7 +669,11 @@ void Schedule::printSchedule() {
     }
     std::optional<Report> report;
     try {
-        report = ScheduleReport::make(ctx_, *session_, EstimationReports::companyName(connection_.cn()));
+        report =
+            ScheduleReport::make(ctx_, *session_, EstimationReports::companyName(connection_.cn()),
+                                 forecast::ForecastReport::projectSection(
+                                     ctx_, connection_.cn(), session_->projectName(),
+                                     forecast::ForecastReport::historyDefaultsOf(ctx_, connection_.cn())));
     } catch (const ReportError& e) {
         ctx_.prompter->inform(e.text(), programTitle(), Prompter::Icon::Critical);
         return;
@@ -677,7 +696,8 @@ void Schedule::printSchedule() {
             QMdiSubWindow* sub = area->addSubWindow(reportWindow_);
             sub->setAttribute(Qt::WA_DeleteOnClose);
             sub->setWindowIcon(window()->windowIcon());
-            connect(reportWindow_, &QObject::destroyed, sub, [sub] { sub->close(); }, Qt::QueuedConnection);
+            connect(
+                reportWindow_, &QObject::destroyed, sub, [sub] { sub->close(); }, Qt::QueuedConnection);
             sub->showMaximized();
         } else {
             reportWindow_->setParent(this, Qt::Window);

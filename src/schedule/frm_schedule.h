@@ -63,6 +63,8 @@ public:
 signals:
     // "Baselines...": the shell shows the baselines of the chosen project.
     void baselinesRequested(const QString& project);
+    // "Forecast": the shell shows the forecast window on the chosen project.
+    void forecastRequested(const QString& project);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -100,6 +102,7 @@ private:
     QPushButton* cmd_prn_sch = nullptr;
     QPushButton* cmd_baselines = nullptr;
     QComboBox* cmb_ghost_baseline = nullptr;
+    QPushButton* cmd_forecast = nullptr;
     QPointer<QWidget> reportWindow_;
     GanttChart* ganttPhases = nullptr;
 

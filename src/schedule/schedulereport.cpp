@@ -16,7 +16,8 @@ QString shortDate(const QDate& d) {
 
 } // namespace
 
-Report make(const AppContext& ctx, const ScheduleSession& session, const QString& company) {
+Report make(const AppContext& ctx, const ScheduleSession& session, const QString& company,
+            const std::optional<forecast::ForecastReport::Section>& forecast) {
     QVariantList phases;
     std::vector<GanttBar> bars;
     int sno = 1;
@@ -40,16 +41,12 @@ Report make(const AppContext& ctx, const ScheduleSession& session, const QString
                                       {"predecessor", a.predecessor},
                                       {"resources", a.resources}});
     const auto chart = std::make_shared<GanttPainter>(std::move(bars), session.holidays());
-    const QVariantMap data{{"projectId", session.projectId()},
-                           {"projectName", session.projectName()},
-                           {"effort", session.estimateText()},
-                           {"analysts", session.analysts()},
-                           {"programmers", session.programmers()},
-                           {"start", shortDate(session.start())},
-                           {"total", session.totalText()},
-                           {"phases", phases},
-                           {"gantt", chart->firstDay().isValid()},
-                           {"activities", activities}};
+    QVariantMap data{{"projectId", session.projectId()},     {"projectName", session.projectName()},
+                     {"effort", session.estimateText()},     {"analysts", session.analysts()},
+                     {"programmers", session.programmers()}, {"start", shortDate(session.start())},
+                     {"total", session.totalText()},         {"phases", phases},
+                     {"gantt", chart->firstDay().isValid()}, {"activities", activities}};
+    forecast::ForecastReport::addTo(data, forecast);
     Report report = ReportEngine::render(ctx, QStringLiteral("rpt_schedule"),
                                          QStringLiteral("Project Schedule"), company, data);
     // Drawn on the page itself, so the chart stays sharp and its labels stay text.
@@ -57,6 +54,7 @@ Report make(const AppContext& ctx, const ScheduleSession& session, const QString
         report.drawings.insert(QStringLiteral("gantt"),
                                {[chart](qreal) { return chart->fittedHeight(); },
                                 [chart](QPainter& p, const QRectF& area) { chart->paintFitted(p, area); }});
+    forecast::ForecastReport::addDrawings(report, forecast);
     return report;
 }
 

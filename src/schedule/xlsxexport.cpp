@@ -9,6 +9,7 @@
 #include <QDomDocument>
 #include <QFileInfo>
 #include <QHash>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <quazip/quazip.h>
@@ -314,8 +315,8 @@ void placeCell(QDomDocument& doc, QDomElement& sheetData, const QString& ref, QD
     row.removeAttribute(QStringLiteral("spans"));
 }
 
-void fillHeader(QDomDocument& doc, QDomElement& sheetData, const QHash<QString, QString>& names, int dateStyle,
-                const WorkbookHeader& header) {
+void fillHeader(QDomDocument& doc, QDomElement& sheetData, const QHash<QString, QString>& names,
+                int dateStyle, const WorkbookHeader& header) {
     auto put = [&](const char* name, const std::function<void(QDomElement&, const QString&)>& make) {
         const QString ref = names.value(QString::fromLatin1(name));
         if (ref.isEmpty())
@@ -324,7 +325,8 @@ void fillHeader(QDomDocument& doc, QDomElement& sheetData, const QHash<QString, 
         make(built, ref);
         placeCell(doc, sheetData, ref, built);
     };
-    put("ProjectName", [&](QDomElement& r, const QString& ref) { appendText(doc, r, ref, header.projectName); });
+    put("ProjectName",
+        [&](QDomElement& r, const QString& ref) { appendText(doc, r, ref, header.projectName); });
     put("ProjectId", [&](QDomElement& r, const QString& ref) { appendText(doc, r, ref, header.projectId); });
     if (header.start.isValid())
         put("StartDate", [&](QDomElement& r, const QString& ref) {
@@ -420,6 +422,90 @@ void appendRows(Entry& sheetEntry, int dateStyle, const QHash<QString, QString>&
     sheetEntry.data = doc.toByteArray(-1);
 }
 
+// Adds a worksheet part for `sheet` and names it in the workbook, its relationships and the content types.
+void addSheet(std::vector<Entry>& entries, const ExtraSheet& sheet, int dateStyle) {
+    Entry* workbook = findEntry(entries, QStringLiteral("xl/workbook.xml"));
+    Entry* rels = findEntry(entries, QStringLiteral("xl/_rels/workbook.xml.rels"));
+    Entry* types = findEntry(entries, QStringLiteral("[Content_Types].xml"));
+    if (!workbook || !rels || !types)
+        throw ExportFailure(
+            QStringLiteral("The template has no workbook part to add the sheet %1 to.").arg(sheet.name));
+    QString part;
+    for (int n = 2;; ++n) {
+        part = QStringLiteral("xl/worksheets/sheet%1.xml").arg(n);
+        if (!findEntry(entries, part))
+            break;
+    }
+
+    QDomDocument relsDoc = parse(*rels);
+    QDomElement relsRoot = relsDoc.documentElement();
+    QStringList ids;
+    for (QDomElement rel = childNamed(relsRoot, QStringLiteral("Relationship")); !rel.isNull();
+         rel = nextNamed(rel, QStringLiteral("Relationship")))
+        ids << rel.attribute(QStringLiteral("Id"));
+    QString id;
+    for (int n = 1;; ++n) {
+        id = QStringLiteral("rId%1").arg(n);
+        if (!ids.contains(id))
+            break;
+    }
+    QDomElement rel = makeLike(relsDoc, relsRoot, QStringLiteral("Relationship"));
+    rel.setAttribute(QStringLiteral("Id"), id);
+    rel.setAttribute(
+        QStringLiteral("Type"),
+        QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet"));
+    rel.setAttribute(QStringLiteral("Target"), QStringLiteral("worksheets/") + QFileInfo(part).fileName());
+    relsRoot.appendChild(rel);
+    rels->data = relsDoc.toByteArray(-1);
+
+    QDomDocument bookDoc = parse(*workbook);
+    QDomElement sheets = childNamed(bookDoc.documentElement(), QStringLiteral("sheets"));
+    int sheetId = 0;
+    for (QDomElement s = childNamed(sheets, QStringLiteral("sheet")); !s.isNull();
+         s = nextNamed(s, QStringLiteral("sheet")))
+        sheetId = std::max(sheetId, s.attribute(QStringLiteral("sheetId")).toInt());
+    QDomElement entry = makeLike(bookDoc, sheets, QStringLiteral("sheet"));
+    entry.setAttribute(QStringLiteral("name"), sheet.name);
+    entry.setAttribute(QStringLiteral("sheetId"), sheetId + 1);
+    entry.setAttribute(QStringLiteral("r:id"), id);
+    sheets.appendChild(entry);
+    workbook->data = bookDoc.toByteArray(-1);
+
+    QDomDocument typesDoc = parse(*types);
+    QDomElement over = makeLike(typesDoc, typesDoc.documentElement(), QStringLiteral("Override"));
+    over.setAttribute(QStringLiteral("PartName"), QLatin1Char('/') + part);
+    over.setAttribute(
+        QStringLiteral("ContentType"),
+        QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"));
+    typesDoc.documentElement().appendChild(over);
+    types->data = typesDoc.toByteArray(-1);
+
+    QDomDocument doc;
+    QDomElement root = doc.createElement(QStringLiteral("worksheet"));
+    root.setAttribute(QStringLiteral("xmlns"),
+                      QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main"));
+    doc.appendChild(root);
+    QDomElement data = doc.createElement(QStringLiteral("sheetData"));
+    root.appendChild(data);
+    int r = 1;
+    for (const std::vector<SheetCell>& cells : sheet.rows) {
+        QDomElement row = doc.createElement(QStringLiteral("row"));
+        row.setAttribute(QStringLiteral("r"), r);
+        for (int c = 0; c < int(cells.size()); ++c) {
+            const QString ref = columnLetter(c + 1) + QString::number(r);
+            if (cells[c].number)
+                appendNumber(doc, row, ref, *cells[c].number, cells[c].date ? dateStyle : -1);
+            else
+                appendText(doc, row, ref, cells[c].text);
+        }
+        data.appendChild(row);
+        ++r;
+    }
+    entries.push_back(
+        {part, QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n") +
+                   doc.toByteArray(-1)});
+}
+
 QByteArray zipped(const QString& path, const std::vector<Entry>& entries) {
     QBuffer buffer;
     QuaZip zip(&buffer);
@@ -498,7 +584,8 @@ ExportOutcome checkExportTarget(const QString& folder, const QString& projectNam
 }
 
 ExportOutcome exportDetailedSchedule(const QString& templatePath, const QString& folder,
-                                     const WorkbookHeader& header, const std::vector<ActivityRow>& rows) {
+                                     const WorkbookHeader& header, const std::vector<ActivityRow>& rows,
+                                     const std::vector<ExtraSheet>& extraSheets) {
     ExportOutcome outcome = checkExportTarget(folder, header.projectName);
     if (!outcome.ok)
         return outcome;
@@ -512,6 +599,8 @@ ExportOutcome exportDetailedSchedule(const QString& templatePath, const QString&
             throw ExportFailure(QStringLiteral("The template has no worksheet %1.").arg(sheetPart));
         const int dateStyle = addDateStyle(entries);
         appendRows(*sheet, dateStyle, namedCells(entries), header, rows);
+        for (const ExtraSheet& extra : extraSheets)
+            addSheet(entries, extra, dateStyle);
 
         const QString error = writeWholeFile(target, zipped(target, entries));
         if (!error.isEmpty())

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace quorva {
@@ -34,14 +35,28 @@ struct WorkbookHeader {
     double programmers = 0;
 };
 
+// A plain worksheet added after the template's: rows of cells, each a text or a number (a date given
+// as a number gets the short-date format when `date` is set).
+struct SheetCell {
+    QString text;
+    std::optional<double> number;
+    bool date = false;
+};
+struct ExtraSheet {
+    QString name;
+    std::vector<std::vector<SheetCell>> rows;
+};
+
 // Copies the template workbook to <folder>/<project>.xlsx, fills the cells the template names
 // ProjectName, ProjectId, StartDate, Analysts and Programmers (defined names of the workbook), and
 // appends one row per activity after the template's last used row within A1:F2100: activity, duration
 // (a number), start and end (date cells shown as "14 Dec 2026"), predecessor, resources. Page setup
 // and print titles are the template's. The workbook is built beside the target and renamed over it
 // only when complete, so a failure never leaves half a workbook in place of a good one.
+// Each extra sheet follows the template's as a worksheet of its own.
 ExportOutcome exportDetailedSchedule(const QString& templatePath, const QString& folder,
-                                     const WorkbookHeader& header, const std::vector<ActivityRow>& rows);
+                                     const WorkbookHeader& header, const std::vector<ActivityRow>& rows,
+                                     const std::vector<ExtraSheet>& extraSheets = {});
 
 // The template: Export.xlsx of the program folder, else the installed or shipped one
 // (AppContext::resourcePath).
