@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-qpa-plugins
-  libmstch-dev libquazip1-qt6-dev libical-dev
+  libmstch-dev libquazip1-qt6-dev libical-dev libsqlite3-dev
   fonts-dejavu-core
   xvfb xauth imagemagick poppler-utils unzip xsltproc planner-data time sqlite3
   ccache

@@ -12,11 +12,15 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include <QHash>
 #include <QSet>
+#include <QSqlDriver>
 #include <QSqlError>
+
+#include <sqlite3.h>
 
 namespace quorva {
 
@@ -58,6 +62,188 @@ public:
 private:
     QSqlDatabase db_;
     std::map<QString, QSqlQuery> prepared_; // nodes stay put, so a caller's reference outlives new entries
+};
+
+// Whether an entity-reference column names an entity: null, blank and zero do not.
+bool holdsValue(const QVariant& v) {
+    if (v.isNull())
+        return false;
+    if (v.typeId() == QMetaType::QString) {
+        // Entity names are the common case: a text that starts with a letter is never a zero.
+        const QString& raw = *static_cast<const QString*>(v.constData());
+        for (const QChar c : raw) {
+            if (c.isSpace())
+                continue;
+            if (c.isLetter())
+                return true;
+            break;
+        }
+    }
+    const QString text = v.toString().trimmed();
+    if (text.isEmpty())
+        return false;
+    bool isNumber = false;
+    const double d = text.toDouble(&isNumber);
+    return !(isNumber && d == 0);
+}
+
+// The rows of one read, walked forward once, cell by cell. The cell readers give what the program makes of
+// the cell's value, so an engine can answer them without building the value when it knows better.
+class Rows {
+public:
+    virtual ~Rows() = default;
+    virtual bool next() = 0;
+    virtual bool isNull(int column) = 0;
+    // The cell as the Qt driver gives it.
+    virtual QVariant value(int column) = 0;
+    virtual QString text(int column) { return textOf(value(column)); }
+    virtual double number(int column) { return numberOf(value(column)); }
+    virtual bool holdsValue(int column) { return quorva::holdsValue(value(column)); }
+};
+
+class QueryRows final : public Rows {
+public:
+    explicit QueryRows(QSqlQuery& q) : q_(q) {}
+    bool next() override { return q_.next(); }
+    bool isNull(int column) override { return q_.isNull(column); }
+    QVariant value(int column) override { return q_.value(column); }
+
+private:
+    QSqlQuery& q_;
+};
+
+// Rows read through SQLite's own interface on the connection Qt holds, inside its transaction: Qt's driver
+// makes a QVariant (and a QString converted to UTF-16) of every cell, which cost most of a rebuild. Cells
+// come out typed as the driver types them: integer, real, text, bytes, and null as a null text.
+class SqliteRows final : public Rows {
+public:
+    SqliteRows(sqlite3* handle, const QString& sql) : handle_(handle) {
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v2(handle_, utf8.constData(), static_cast<int>(utf8.size()), &stmt_, nullptr) !=
+            SQLITE_OK)
+            throw error();
+    }
+    ~SqliteRows() override { sqlite3_finalize(stmt_); }
+    SqliteRows(const SqliteRows&) = delete;
+    SqliteRows& operator=(const SqliteRows&) = delete;
+
+    bool next() override {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        throw error();
+    }
+    bool isNull(int column) override { return type(column) == SQLITE_NULL; }
+
+    QVariant value(int column) override {
+        switch (type(column)) {
+        case SQLITE_NULL:
+            return QVariant(QMetaType::fromType<QString>());
+        case SQLITE_INTEGER:
+            return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt_, column)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(stmt_, column));
+        case SQLITE_BLOB:
+            return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, column)),
+                              sqlite3_column_bytes(stmt_, column));
+        default:
+            return utf8Text(column);
+        }
+    }
+
+    QString text(int column) override {
+        switch (type(column)) {
+        case SQLITE_NULL:
+            return QString();
+        case SQLITE_TEXT:
+            return utf8Text(column);
+        default:
+            return value(column).toString();
+        }
+    }
+
+    double number(int column) override {
+        switch (type(column)) {
+        case SQLITE_NULL:
+            return 0.0;
+        case SQLITE_INTEGER:
+            return static_cast<double>(sqlite3_column_int64(stmt_, column));
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(stmt_, column);
+        default:
+            return numberOf(value(column));
+        }
+    }
+
+    bool holdsValue(int column) override {
+        switch (type(column)) {
+        case SQLITE_NULL:
+            return false;
+        case SQLITE_INTEGER:
+            return sqlite3_column_int64(stmt_, column) != 0;
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(stmt_, column) != 0;
+        case SQLITE_TEXT: {
+            // An entity name starting with an ASCII letter after ASCII blanks is answered from the bytes;
+            // anything else is read as text.
+            const auto* bytes = sqlite3_column_text(stmt_, column);
+            const int size = sqlite3_column_bytes(stmt_, column);
+            for (int i = 0; i < size; ++i) {
+                const unsigned char c = bytes[i];
+                if (c == ' ' || (c >= '\t' && c <= '\r'))
+                    continue;
+                if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
+                    return true;
+                break;
+            }
+            return quorva::holdsValue(value(column));
+        }
+        default:
+            return quorva::holdsValue(value(column));
+        }
+    }
+
+private:
+    int type(int column) { return sqlite3_column_type(stmt_, column); }
+    QString utf8Text(int column) {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+        return QString::fromUtf8(bytes, sqlite3_column_bytes(stmt_, column));
+    }
+    DbError error() const {
+        return DbError(QString::fromUtf8(sqlite3_errmsg(handle_)), QString::number(sqlite3_errcode(handle_)));
+    }
+
+    sqlite3* handle_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// The SQLite connection under a Qt database, or null on any other engine.
+sqlite3* sqliteHandle(const QSqlDatabase& db) {
+    if (engineOf(db) != Engine::Sqlite || !db.driver())
+        return nullptr;
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(v.constData());
+}
+
+// Opens the reads of a rebuild: through SQLite's interface on that engine, through Qt elsewhere.
+class Reader {
+public:
+    Reader(Statements& statements, const QSqlDatabase& db)
+        : statements_(statements), handle_(sqliteHandle(db)) {}
+
+    std::unique_ptr<Rows> read(const QString& sql) {
+        if (handle_)
+            return std::make_unique<SqliteRows>(handle_, sql);
+        return std::make_unique<QueryRows>(statements_.run(sql));
+    }
+
+private:
+    Statements& statements_;
+    sqlite3* handle_;
 };
 
 // Writes the summary rows `kRowsPerStatement` to a statement, so a statement runs once per chunk instead of
@@ -164,14 +350,14 @@ struct SourceTables {
     QHash<QString, QVariant> productivity; // the first project row with the id
 
     // Reads the tables of the techniques in `techniques` only.
-    SourceTables(Statements& db, const QSet<QString>& techniques, QHash<QString, QVariant> productivities)
+    SourceTables(Reader& db, const QSet<QString>& techniques, QHash<QString, QVariant> productivities)
         : productivity(std::move(productivities)) {
         auto has = [&](const char* technique) { return techniques.contains(QLatin1String(technique)); };
         auto lastPair = [&](QHash<QString, Pair>& into, const char* sql) {
-            QSqlQuery& q = db.run(QLatin1String(sql));
-            while (q.next())
-                if (!q.value(0).isNull())
-                    into.insert(q.value(0).toString(), {q.value(1), q.value(2)});
+            const auto q = db.read(QLatin1String(sql));
+            while (q->next())
+                if (!q->isNull(0))
+                    into.insert(q->text(0), {q->value(1), q->value(2)});
         };
         if (has("Object Points"))
             lastPair(objectPoints,
@@ -181,26 +367,29 @@ struct SourceTables {
         if (has("Use Case Points"))
             lastPair(useCases, "select Project_Id, AUCP, Effort_Req from Report_UseCase");
         if (has("Task Based Estimation")) {
-            QSqlQuery& q =
-                db.run(QStringLiteral("select frq_vn_project_id, frq_vn_average from trqvn_task_values"));
-            while (q.next())
-                if (!q.value(0).isNull())
-                    taskSums[q.value(0).toString()] += numberOf(q.value(1));
+            const auto q =
+                db.read(QStringLiteral("select frq_vn_project_id, frq_vn_average from trqvn_task_values"));
+            while (q->next())
+                if (!q->isNull(0))
+                    taskSums[q->text(0)] += q->number(1);
         }
         if (has("LOC")) {
-            QSqlQuery& q = db.run(QStringLiteral("select Projid, frq_vn_exp_loc from Trqvn_loc"));
-            while (q.next())
-                if (!q.value(0).isNull()) {
-                    float& size = linesOfCode[q.value(0).toString()];
-                    size = static_cast<float>(size + numberOf(q.value(1)));
+            const auto q = db.read(QStringLiteral("select Projid, frq_vn_exp_loc from Trqvn_loc"));
+            while (q->next())
+                if (!q->isNull(0)) {
+                    float& size = linesOfCode[q->text(0)];
+                    size = static_cast<float>(size + q->number(1));
                 }
         }
         if (has("COCOMO-I")) {
-            QSqlQuery& q =
-                db.run(QStringLiteral("select frq_vn_prjno, frq_vn_effort, frq_vn_loc from Trqvn_cocomo1"));
-            while (q.next())
-                if (!q.value(0).isNull() && !cocomo.contains(q.value(0).toString()))
-                    cocomo.insert(q.value(0).toString(), {q.value(1), q.value(2)});
+            const auto q =
+                db.read(QStringLiteral("select frq_vn_prjno, frq_vn_effort, frq_vn_loc from Trqvn_cocomo1"));
+            while (q->next())
+                if (!q->isNull(0)) {
+                    const QString key = q->text(0);
+                    if (!cocomo.contains(key))
+                        cocomo.insert(key, {q->value(1), q->value(2)});
+                }
         }
         if (has("SSU")) {
             lastPair(ssuRows, "select ssu_prjname, ssu_size, ssu_time_unit from ssu_summary");
@@ -295,29 +484,6 @@ void writeFpa2(Statements& db, const QString& id, const Fpa2Figures& f) {
          singleToDouble(f.index), singleToDouble(f.effort), id});
 }
 
-// Whether an entity-reference column names an entity: null, blank and zero do not.
-bool holdsValue(const QVariant& v) {
-    if (v.isNull())
-        return false;
-    if (v.typeId() == QMetaType::QString) {
-        // Entity names are the common case: a text that starts with a letter is never a zero.
-        const QString& raw = *static_cast<const QString*>(v.constData());
-        for (const QChar c : raw) {
-            if (c.isSpace())
-                continue;
-            if (c.isLetter())
-                return true;
-            break;
-        }
-    }
-    const QString text = v.toString().trimmed();
-    if (text.isEmpty())
-        return false;
-    bool isNumber = false;
-    const double d = text.toDouble(&isNumber);
-    return !(isNumber && d == 0);
-}
-
 // The totals are 16-bit figures in the shared table; a larger one is refused rather than wrapped.
 qint16 checked16(double total, const QString& what, const QString& id) {
     if (total > std::numeric_limits<qint16>::max() || total < std::numeric_limits<qint16>::min())
@@ -363,16 +529,16 @@ const QString& influenceColumns() {
 }
 
 // Adds one transaction row whose ten entity references start at column `first`.
-void addTransaction(MarkTwoTotals& t, const QSqlQuery& q, int first, const QString& id) {
+void addTransaction(MarkTwoTotals& t, Rows& q, int first, const QString& id) {
     if (!t.error.isEmpty())
         return;
     try {
         for (int i = 0; i < 10; ++i)
-            if (holdsValue(q.value(first + i)))
+            if (q.holdsValue(first + i))
                 t.references = checked16(t.references + 1, QStringLiteral("entity reference count"), id);
-        t.inputs = checked16(roundHalfEven(t.inputs + numberOf(q.value(first + 10))),
+        t.inputs = checked16(roundHalfEven(t.inputs + q.number(first + 10)),
                              QStringLiteral("input total"), id);
-        t.outputs = checked16(roundHalfEven(t.outputs + numberOf(q.value(first + 11))),
+        t.outputs = checked16(roundHalfEven(t.outputs + q.number(first + 11)),
                               QStringLiteral("output total"), id);
     } catch (const DbError& e) {
         t.error = e.text();
@@ -380,11 +546,11 @@ void addTransaction(MarkTwoTotals& t, const QSqlQuery& q, int first, const QStri
 }
 
 // The sum of the degrees of influence starting at column `first`.
-double influenceSum(const QSqlQuery& q, int first) {
+double influenceSum(Rows& q, int first) {
     double sum = 0;
     const int count = static_cast<int>(fpa2InfluenceColumns().size());
     for (int i = 0; i < count; ++i)
-        sum += numberOf(q.value(first + i));
+        sum += q.number(first + i);
     return sum;
 }
 
@@ -414,19 +580,22 @@ struct MarkTwoSources {
     QHash<QString, MarkTwoTotals> totals;
     QHash<QString, double> influence; // first adjustment row per project
 
-    explicit MarkTwoSources(Statements& db) {
-        QSqlQuery& q =
-            db.run(QStringLiteral("select frq_vn_proj_id, %1 from trqvn_fpamk2").arg(transactionColumns()));
-        while (q.next())
-            if (!q.value(0).isNull()) {
-                const QString id = q.value(0).toString();
-                addTransaction(totals[id], q, 1, id);
+    explicit MarkTwoSources(Reader& db) {
+        const auto q =
+            db.read(QStringLiteral("select frq_vn_proj_id, %1 from trqvn_fpamk2").arg(transactionColumns()));
+        while (q->next())
+            if (!q->isNull(0)) {
+                const QString id = q->text(0);
+                addTransaction(totals[id], *q, 1, id);
             }
-        QSqlQuery& a =
-            db.run(QStringLiteral("select frq_vn_projectid, %1 from trqvn_tcaf").arg(influenceColumns()));
-        while (a.next())
-            if (!a.value(0).isNull() && !influence.contains(a.value(0).toString()))
-                influence.insert(a.value(0).toString(), influenceSum(a, 1));
+        const auto a =
+            db.read(QStringLiteral("select frq_vn_projectid, %1 from trqvn_tcaf").arg(influenceColumns()));
+        while (a->next())
+            if (!a->isNull(0)) {
+                const QString id = a->text(0);
+                if (!influence.contains(id))
+                    influence.insert(id, influenceSum(*a, 1));
+            }
     }
 
     Fpa2Figures size(const QString& id, const QVariant& productivity) const {
@@ -469,8 +638,9 @@ Fpa2Figures fpa2data(const QSqlDatabase& db, const QString& id) {
         QSqlQuery& q = statements.run(
             QStringLiteral("select %1 from trqvn_fpamk2 where frq_vn_proj_id = ?").arg(transactionColumns()),
             {id});
-        while (q.next())
-            addTransaction(totals, q, 0, id);
+        QueryRows rows(q);
+        while (rows.next())
+            addTransaction(totals, rows, 0, id);
     }
     if (!totals.error.isEmpty())
         throw DbError(totals.error);
@@ -480,8 +650,9 @@ Fpa2Figures fpa2data(const QSqlDatabase& db, const QString& id) {
     std::optional<double> influence;
     QSqlQuery& a = statements.run(
         QStringLiteral("select %1 from trqvn_tcaf where frq_vn_projectid = ?").arg(influenceColumns()), {id});
-    if (a.next())
-        influence = influenceSum(a, 0);
+    QueryRows adjustment(a);
+    if (adjustment.next())
+        influence = influenceSum(adjustment, 0);
     const Fpa2Figures f = sizeMarkTwo(totals, influence, productivity);
     writeFpa2(statements, id, f);
     return f;
@@ -535,23 +706,24 @@ void estimationdata(const QSqlDatabase& mainDb, const QSqlDatabase& reportsDb, d
         QHash<QString, int> projectsPerId;
         QSet<QString> techniques;
         QHash<QString, QVariant> productivities; // of the first project row with each id
+        Statements mainStatements(mainDb);
+        Reader reader(mainStatements, mainDb);
         {
-            QSqlQuery q = runQuery(mainDb, QStringLiteral("select frq_vn_project_id, frq_vn_project_name, "
-                                                          "frq_et_est_tech, frq_vn_equi_fp, frq_vn_estime, "
-                                                          "frq_vn_productivity from project") +
-                                               tableOrder(mainDb, QStringLiteral("project")));
-            while (q.next()) {
-                const ProjectRow& p = projects.emplace_back(ProjectRow{
-                    textOf(q.value(0)), textOf(q.value(1)), textOf(q.value(2)), q.value(3), q.value(4)});
+            const auto q = reader.read(QStringLiteral("select frq_vn_project_id, frq_vn_project_name, "
+                                                      "frq_et_est_tech, frq_vn_equi_fp, frq_vn_estime, "
+                                                      "frq_vn_productivity from project") +
+                                       tableOrder(mainDb, QStringLiteral("project")));
+            while (q->next()) {
+                const ProjectRow& p = projects.emplace_back(
+                    ProjectRow{q->text(0), q->text(1), q->text(2), q->value(3), q->value(4)});
                 ++projectsPerId[p.id];
                 techniques.insert(p.technique);
                 if (!p.id.isNull() && !productivities.contains(p.id))
-                    productivities.insert(p.id, q.value(5));
+                    productivities.insert(p.id, q->value(5));
             }
         }
-        Statements mainStatements(mainDb);
         SummaryWriter summary(reportsDb);
-        const SourceTables sources(mainStatements, techniques, std::move(productivities));
+        const SourceTables sources(reader, techniques, std::move(productivities));
         // `Report_fpa2` ends up holding the last FPAII project's sizing; the ones before it would only be
         // overwritten inside this same transaction, so only that last one is written.
         std::optional<std::pair<QString, Fpa2Figures>> lastFpa2;
@@ -572,7 +744,7 @@ void estimationdata(const QSqlDatabase& mainDb, const QSqlDatabase& reportsDb, d
                 cells = cocomo(sources, p.id);
             else if (p.technique == QLatin1String("FPAII")) {
                 if (!markTwoSources)
-                    markTwoSources.emplace(mainStatements);
+                    markTwoSources.emplace(reader);
                 lastFpa2.emplace(p.id, markTwoSources->size(p.id, sources.productivityOf(p.id)));
                 // The sizing is stored under the project's id, and a null id finds it no more.
                 if (!p.id.isNull())
