@@ -5,6 +5,7 @@
 
 #include "core/appcontext.h"
 #include "data/connection.h"
+#include "data/rows.h"
 #include "data/schema.h"
 #include "data/sql.h"
 #include "estimation/ssucalc.h"
@@ -37,6 +38,8 @@
 #include <functional>
 #include <optional>
 #include <random>
+
+#include <sqlite3.h>
 
 namespace quorva::bench {
 
@@ -274,24 +277,31 @@ CaseResult ssuCase(const QString& dir, const QString& project, int elements) {
         const QList<SsuElement> list = SsuStore::sizeElements(main.cn(), project);
         ourSize = computeSize(list, kDefaultWeightAde, kDefaultWeightCde);
     };
-    // The floor: the same rows and columns read forward-only once, summed as plain floats.
+    // The floor: the same rows and columns read once through SQLite's own interface on the same connection
+    // (the product reads them so too), summed as plain floats.
+    sqlite3* handle = sqliteHandle(main.cn());
+    if (!handle)
+        throw DbError(QStringLiteral("case 2 runs on SQLite only"));
+    const QByteArray projectName = project.toUtf8();
     auto floorRun = [&] {
-        QSqlQuery q(main.cn());
-        q.setForwardOnly(true);
-        check(q, q.prepare(QStringLiteral("select * from ssu_dtls where ssu_prjname = ?")));
-        q.addBindValue(project);
-        check(q, q.exec());
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(handle, "select ssu_nature, ssu_nde, ssu_ade, ssu_cde from ssu_dtls where ssu_prjname = ?",
+                               -1, &stmt, nullptr) !=
+            SQLITE_OK)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(handle)));
+        sqlite3_bind_text(stmt, 1, projectName.constData(), int(projectName.size()), SQLITE_STATIC);
         floorSum = 0;
         floorRows = 0;
-        while (q.next()) {
-            const QString nature = q.value(3).toString();
-            const float factor = nature == QLatin1String("Associated") ? 1.25f
-                                 : nature == QLatin1String("Input")    ? 1.0f
-                                                                       : 0.75f;
-            floorSum += (q.value(4).toFloat() + q.value(5).toFloat() * 0.35f + q.value(6).toFloat() * 1.25f) *
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            const QByteArrayView nature(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
+                                        sqlite3_column_bytes(stmt, 0));
+            const float factor = nature == "Associated" ? 1.25f : nature == "Input" ? 1.0f : 0.75f;
+            floorSum += (float(sqlite3_column_double(stmt, 1)) + float(sqlite3_column_double(stmt, 2)) * 0.35f +
+                         float(sqlite3_column_double(stmt, 3)) * 1.25f) *
                         factor / 5.0f;
             ++floorRows;
         }
+        sqlite3_finalize(stmt);
     };
     ourRun();
     floorRun();

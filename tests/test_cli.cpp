@@ -160,6 +160,8 @@ private slots:
                "('Alpha', 'A', 'Out', 'Output', 0, 0, 1)");
         const Run r = cli({"--data-dir", f.dir(), "ssu", "Alpha", "--json"});
         QCOMPARE(r.code, 0);
+        // The elements are streamed; the text is still what QJsonDocument writes for the whole object.
+        QCOMPARE(r.out, QJsonDocument::fromJson(r.out).toJson(QJsonDocument::Indented));
         const QJsonObject o = QJsonDocument::fromJson(r.out).object();
         QCOMPARE(o["project"].toString(), QStringLiteral("Alpha"));
         QCOMPARE(o["size"].toDouble(), 16.19);

@@ -1,5 +1,6 @@
 #include "data/connection.h"
 #include "data/labels.h"
+#include "data/rows.h"
 #include "data/schema.h"
 #include "support/testsupport.h"
 
@@ -210,6 +211,48 @@ private slots:
         QVERIFY(!lookupLabel(holder.cn(), QStringLiteral("Blank")));
         QVERIFY(!lookupLabel(holder.cn(), QStringLiteral("Null")));
         QVERIFY(!lookupLabel(holder.cn(), QStringLiteral("' or '1'='1")));
+    }
+
+    // The fast row reader must hand out what the Qt driver gives for the same cells: the SSU counts and
+    // texts read through it feed the size, the lists and the JSON.
+    void rowReaderGivesWhatTheDriverGives() {
+        Fixture f;
+        f.exec("insert into ssu_dtls (ssu_prjname, ssu_module, ssu_pe, ssu_nature, ssu_nde, ssu_ade, ssu_cde) "
+               "values ('P', 'Mödule', 'Say \"hi\"', 'Input', 12, 2.5, null), ('P', '', 'e2', null, 0, 7, 1), "
+               "('Q', 'other', 'e3', 'Output', 1, 1, 1)");
+        const QString sql = QStringLiteral("select ssu_module, ssu_pe, ssu_nature, ssu_nde, ssu_ade, ssu_cde "
+                                           "from ssu_dtls where ssu_prjname = ? order by ssu_pe");
+        const QSqlDatabase db = f.db();
+        // Read apart: a PostgreSQL connection serves one open forward-only result at a time.
+        QList<QVariantList> driverRows;
+        {
+            QSqlQuery q = quorva::runQuery(db, sql, {QStringLiteral("P")});
+            while (q.next()) {
+                QVariantList row;
+                for (int c = 0; c < 6; ++c)
+                    row << q.value(c);
+                driverRows << row;
+            }
+        }
+        QCOMPARE(driverRows.size(), 2);
+        const std::unique_ptr<quorva::Rows> rows = quorva::readRows(db, sql, {QStringLiteral("P")});
+        QCOMPARE(rows->columnCount(), 6);
+        QCOMPARE(rows->columnIndex(u"SSU_PE"), 1);
+        QCOMPARE(rows->columnIndex(u"nothing"), -1);
+        int read = 0;
+        for (const QVariantList& driverRow : driverRows) {
+            QVERIFY(rows->next());
+            ++read;
+            for (int c = 0; c < 6; ++c) {
+                const QVariant& driver = driverRow.at(c);
+                QCOMPARE(rows->isNull(c), driver.isNull());
+                QCOMPARE(rows->text(c), quorva::textOf(driver));
+                QCOMPARE(rows->number(c), quorva::numberOf(driver));
+                QCOMPARE(rows->value(c).toString(), driver.toString());
+            }
+        }
+        QVERIFY(!rows->next());
+        QCOMPARE(read, 2);
     }
 
     void schemaKeepsPositionsOthersRelyOn() {

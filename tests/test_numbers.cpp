@@ -1,4 +1,9 @@
+#include "core/jsontext.h"
 #include "core/numbers.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRandomGenerator>
 
 #include <QTest>
 
@@ -77,6 +82,59 @@ private slots:
         QFETCH(QString, fixed);
         QCOMPARE(generalText(x), general);
         QCOMPARE(fixed2(x), fixed);
+    }
+
+    // The streamed JSON must be byte for byte what QJsonDocument writes for the same values.
+    void jsonNumbersAreQtsOwnText_data() {
+        QTest::addColumn<QList<double>>("values");
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("whole and special") << QList<double>{0.0, -0.0, 1, -7, 1e15, 9007199254740992.0,
+                                                            9007199254740994.0, 1e20, -1e300, nan, inf, -inf};
+        QTest::newRow("fractions") << QList<double>{0.1, 0.2 + 0.1, 1.0 / 3, 2.0 / 3, 5.1, 16.19, 323.8,
+                                                     0.35, 1.25, -0.5, 123456.789, 4503599627370495.5};
+        QTest::newRow("around a thousandth")
+            << QList<double>{0.001, 0.00099999999999999, 0.0010000000000000002, 0.0012345, 0.00012345,
+                             0.0001, 1e-5, 1.5e-7, 5e-324, -0.001, -0.0009};
+        // Random doubles of every size, and random short decimals such as counts and weights give.
+        QList<double> random;
+        QRandomGenerator generator(20261213);
+        for (int i = 0; i < 20000; ++i) {
+            const double mantissa = generator.generateDouble();
+            random << std::ldexp(mantissa, generator.bounded(-40, 60));
+            random << generator.bounded(1000000) / std::pow(10.0, generator.bounded(0, 9));
+        }
+        QTest::newRow("random") << random;
+    }
+    void jsonNumbersAreQtsOwnText() {
+        QFETCH(QList<double>, values);
+        for (const double v : values) {
+            const QByteArray array = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
+            const QByteArray qt = array.mid(1, array.size() - 2);
+            std::string ours;
+            appendJsonNumber(ours, v);
+            if (QByteArray::fromStdString(ours) != qt)
+                QFAIL(qPrintable(QStringLiteral("%1: ours %2, Qt %3")
+                                     .arg(QString::number(v, 'g', 17), QString::fromStdString(ours),
+                                          QString::fromLatin1(qt))));
+        }
+    }
+
+    void jsonStringsAreQtsOwnText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain") << QStringLiteral("Order entry");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("quote and backslash") << QStringLiteral("say \"hi\" \\ there");
+        QTest::newRow("control") << QStringLiteral("tab\there\nnew line\x01");
+        QTest::newRow("other scripts") << QStringLiteral("Übersicht – 見積り 😀");
+        QTest::newRow("delete char") << QStringLiteral("a\x7f");
+    }
+    void jsonStringsAreQtsOwnText() {
+        QFETCH(QString, text);
+        const QByteArray qt = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+        std::string ours;
+        appendJsonString(ours, text);
+        QCOMPARE(QByteArray::fromStdString(ours), qt.mid(1, qt.size() - 2));
     }
 };
 

@@ -1,64 +1,26 @@
 #include "ssujson.h"
 
+#include "core/jsontext.h"
 #include "core/numbers.h"
 #include "data/sql.h"
 
 #include <QIODevice>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLocale>
 
-#include <cmath>
+#include <string>
 
 namespace quorva::cli {
-
-void appendJsonNumber(QByteArray& into, double value) {
-    // QJsonValue keeps a whole number that a double holds exactly as an integer.
-    constexpr double kExact = 9007199254740992.0; // 2^53
-    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) <= kExact) {
-        into += QByteArray::number(static_cast<qint64>(value));
-        return;
-    }
-    if (!std::isfinite(value)) {
-        into += "null";
-        return;
-    }
-    into += QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
-}
-
-void appendJsonString(QByteArray& into, const QString& text) {
-    bool plain = true;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 || u >= 0x7f || u == u'"' || u == u'\\') {
-            plain = false;
-            break;
-        }
-    }
-    if (plain) {
-        into += '"';
-        const qsizetype at = into.size();
-        into.resize(at + text.size());
-        char* to = into.data() + at;
-        for (const QChar c : text)
-            *to++ = static_cast<char>(c.unicode());
-        into += '"';
-        return;
-    }
-    // Escapes and other scripts are rare here: Qt's own writer spells them, so the text stays the same.
-    const QByteArray quoted = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    into += QByteArrayView(quoted).sliced(1, quoted.size() - 2);
-}
 
 namespace {
 
 // Bytes go straight to the stream's device when it has one: the text is UTF-8 already.
-void write(QTextStream& out, const QByteArray& bytes) {
+void write(QTextStream& out, const std::string& bytes) {
     if (QIODevice* device = out.device()) {
         out.flush();
-        device->write(bytes);
+        device->write(bytes.data(), static_cast<qint64>(bytes.size()));
     } else {
-        out << bytes;
+        out << QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
     }
 }
 
@@ -73,7 +35,8 @@ void printSsuJson(QTextStream& out, QJsonObject head, const QList<SsuElement>& e
     const qsizetype at = whole.indexOf(kOpen);
     const qsizetype split = at + kOpen.size();
 
-    QByteArray buffer = whole.left(split);
+    // A plain byte string: appending to it is a copy, where each QByteArray append went through insert().
+    std::string buffer(whole.constData(), static_cast<std::size_t>(split));
     buffer.reserve(1 << 17);
     int sno = 1;
     auto member = [&buffer](const char* key) {
@@ -109,7 +72,7 @@ void printSsuJson(QTextStream& out, QJsonObject head, const QList<SsuElement>& e
         appendJsonNumber(buffer, normalized);
         buffer += ",\n";
         member("sno");
-        buffer += QByteArray::number(sno++);
+        appendJsonNumber(buffer, sno++);
         buffer += ",\n";
         member("ssu");
         appendJsonNumber(buffer, listSsu(e, normalized));
@@ -121,7 +84,7 @@ void printSsuJson(QTextStream& out, QJsonObject head, const QList<SsuElement>& e
     }
     if (sno > 1)
         buffer += '\n';
-    buffer += QByteArrayView(whole).sliced(split);
+    buffer.append(whole.constData() + split, static_cast<std::size_t>(whole.size() - split));
     write(out, buffer);
 }
 

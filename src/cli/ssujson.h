@@ -13,8 +13,4 @@ namespace quorva::cli {
 void printSsuJson(QTextStream& out, QJsonObject head, const QList<SsuElement>& elements,
                   std::pair<double, double> weights);
 
-// The text QJsonDocument writes for a number and for a string, without building a document.
-void appendJsonNumber(QByteArray& into, double value);
-void appendJsonString(QByteArray& into, const QString& text);
-
 } // namespace quorva::cli

@@ -2,41 +2,94 @@
 
 #include "core/numbers.h"
 #include "data/engine.h"
+#include "data/rows.h"
 #include "data/sql.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <algorithm>
-#include <numeric>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace quorva::SsuStore {
 
 namespace {
 
+// Texts that repeat from row to row (an element's module, its nature) read as one shared QString: a
+// project of a hundred thousand elements then holds a few hundred module texts instead of one per element,
+// and each is converted once. Past kKept distinct texts, further ones are read unshared.
+class RepeatedTexts {
+public:
+    QString read(Rows& rows, int column) {
+        const std::optional<QByteArrayView> bytes = rows.utf8(column);
+        if (!bytes)
+            return rows.text(column);
+        const std::string_view key(bytes->data(), static_cast<std::size_t>(bytes->size()));
+        if (const auto it = seen_.find(key); it != seen_.end())
+            return it->second;
+        QString text = QString::fromUtf8(*bytes);
+        if (seen_.size() < kKept)
+            seen_.emplace(std::string(key), text);
+        return text;
+    }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    static constexpr std::size_t kKept = 4096;
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> seen_;
+};
+
+// Reads the elements of a result, the columns found by name once, not on every row.
+class ElementReader {
+public:
+    explicit ElementReader(Rows& rows)
+        : rows_(rows), module_(rows.columnIndex(u"ssu_module")), name_(rows.columnIndex(u"ssu_pe")),
+          nature_(rows.columnIndex(u"ssu_nature")), nde_(rows.columnIndex(u"ssu_nde")),
+          ade_(rows.columnIndex(u"ssu_ade")), cde_(rows.columnIndex(u"ssu_cde")) {}
+    // A read without the module and name columns leaves them empty.
+    SsuElement read() {
+        return {module_ < 0 ? QString() : modules_.read(rows_, module_),
+                name_ < 0 ? QString() : rows_.text(name_),
+                natures_.read(rows_, nature_),
+                rows_.value(nde_),
+                rows_.value(ade_),
+                rows_.value(cde_)};
+    }
+
+private:
+    Rows& rows_;
+    int module_, name_, nature_, nde_, ade_, cde_;
+    RepeatedTexts modules_, natures_;
+};
+
 void visitElements(const QSqlDatabase& db, const QString& sql, const QString& project,
                    const std::function<void(const SsuElement&)>& visit) {
-    QSqlQuery q = runQuery(db, sql, {project});
-    // Columns are found by name once, not on every row: a project may hold a hundred thousand elements.
-    const QSqlRecord r = q.record();
-    const int module = r.indexOf(QStringLiteral("ssu_module")), name = r.indexOf(QStringLiteral("ssu_pe")),
-              nature = r.indexOf(QStringLiteral("ssu_nature")), nde = r.indexOf(QStringLiteral("ssu_nde")),
-              ade = r.indexOf(QStringLiteral("ssu_ade")), cde = r.indexOf(QStringLiteral("ssu_cde"));
-    SsuElement e;
-    while (q.next()) {
-        e.module = textOf(q.value(module));
-        e.name = textOf(q.value(name));
-        e.nature = textOf(q.value(nature));
-        e.nde = q.value(nde);
-        e.ade = q.value(ade);
-        e.cde = q.value(cde);
-        visit(e);
-    }
+    const std::unique_ptr<Rows> rows = readRows(db, sql, {project});
+    ElementReader reader(*rows);
+    while (rows->next())
+        visit(reader.read());
+}
+
+// How many elements the project has, counted from the index, so a list of them is made once at its size
+// instead of grown and copied (a hint only: the rows read after may differ).
+qsizetype elementCount(const QSqlDatabase& db, const QString& project) {
+    const std::unique_ptr<Rows> count =
+        readRows(db, QStringLiteral("select count(*) from ssu_dtls where ssu_prjname = ?"), {project});
+    return count->next() ? static_cast<qsizetype>(count->number(0)) : 0;
 }
 
 QList<SsuElement> elements(const QSqlDatabase& db, const QString& sql, const QString& project) {
     QList<SsuElement> list;
-    visitElements(db, sql, project, [&](const SsuElement& e) { list.append(e); });
+    list.reserve(elementCount(db, project));
+    const std::unique_ptr<Rows> rows = readRows(db, sql, {project});
+    ElementReader reader(*rows);
+    while (rows->next())
+        list.append(reader.read());
     return list;
 }
 
@@ -46,8 +99,9 @@ QString listSql(const QSqlDatabase& db) {
            tableOrderColumn(db, QStringLiteral("ssu_dtls"));
 }
 
+// Only what the size reads: no text per element beyond its nature, which is shared.
 QString sizeSql(const QSqlDatabase& db) {
-    return QStringLiteral("select * from ssu_dtls where ssu_prjname = ?") +
+    return QStringLiteral("select ssu_nature, ssu_nde, ssu_ade, ssu_cde from ssu_dtls where ssu_prjname = ?") +
            tableOrder(db, QStringLiteral("ssu_dtls"));
 }
 
@@ -85,27 +139,26 @@ void visitListElements(const QSqlDatabase& db, const QString& project,
 ListedElements listElementsBothOrders(const QSqlDatabase& db, const QString& project) {
     // The table-order column is selected once more at the end, so it is found by position on every engine.
     const QString order = tableOrderColumn(db, QStringLiteral("ssu_dtls"));
-    QSqlQuery q = runQuery(db,
-                           QStringLiteral("select *, %1 from ssu_dtls where ssu_prjname = ? "
-                                          "order by lower(ssu_module), ssu_module, %1")
-                               .arg(order),
-                           {project});
-    const QSqlRecord r = q.record();
-    const int module = r.indexOf(QStringLiteral("ssu_module")), name = r.indexOf(QStringLiteral("ssu_pe")),
-              nature = r.indexOf(QStringLiteral("ssu_nature")), nde = r.indexOf(QStringLiteral("ssu_nde")),
-              ade = r.indexOf(QStringLiteral("ssu_ade")), cde = r.indexOf(QStringLiteral("ssu_cde")),
-              position = r.count() - 1;
+    const qsizetype count = elementCount(db, project);
+    const std::unique_ptr<Rows> rows = readRows(db,
+                                                QStringLiteral("select *, %1 from ssu_dtls where ssu_prjname = ? "
+                                                               "order by lower(ssu_module), ssu_module, %1")
+                                                    .arg(order),
+                                                {project});
+    ElementReader reader(*rows);
+    const int position = rows->columnCount() - 1;
     ListedElements listed;
-    QList<qint64> keys;
-    while (q.next()) {
-        listed.elements.append({textOf(q.value(module)), textOf(q.value(name)), textOf(q.value(nature)),
-                                q.value(nde), q.value(ade), q.value(cde)});
-        keys.append(q.value(position).toLongLong());
+    std::vector<std::pair<qint64, qsizetype>> keys;
+    listed.elements.reserve(count);
+    keys.reserve(static_cast<std::size_t>(count));
+    while (rows->next()) {
+        keys.emplace_back(rows->value(position).toLongLong(), listed.elements.size());
+        listed.elements.append(reader.read());
     }
-    listed.sizeOrder.resize(keys.size());
-    std::iota(listed.sizeOrder.begin(), listed.sizeOrder.end(), qsizetype(0));
-    std::sort(listed.sizeOrder.begin(), listed.sizeOrder.end(),
-              [&keys](qsizetype a, qsizetype b) { return keys[a] < keys[b]; });
+    std::sort(keys.begin(), keys.end());
+    listed.sizeOrder.reserve(static_cast<qsizetype>(keys.size()));
+    for (const auto& key : keys)
+        listed.sizeOrder.append(key.second);
     return listed;
 }
 

@@ -23,7 +23,8 @@ namespace SsuStore {
 QStringList modules(const QSqlDatabase& db, const QString& project);
 // The elements in the element list's order (by module).
 QList<SsuElement> listElements(const QSqlDatabase& db, const QString& project);
-// The elements in the order the database returns them, as the size sums them.
+// The elements in the order the database returns them, as the size sums them, with what the size reads:
+// the nature and the counts (module and name are left empty).
 QList<SsuElement> sizeElements(const QSqlDatabase& db, const QString& project);
 // The elements in the list's order, each read once forward-only, with the size's order beside them: the
 // `sizeOrder[i]`-th element read is the i-th the size sums. One read serves both orders.

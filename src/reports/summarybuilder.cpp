@@ -5,6 +5,7 @@
 #include "core/prompter.h"
 #include "data/connection.h"
 #include "data/schema.h"
+#include "data/rows.h"
 #include "data/sql.h"
 #include "estimation/projecteffort.h"
 
@@ -20,7 +21,6 @@
 #include <QSqlDriver>
 #include <QSqlError>
 
-#include <sqlite3.h>
 
 namespace quorva {
 
@@ -87,146 +87,30 @@ bool holdsValue(const QVariant& v) {
     return !(isNumber && d == 0);
 }
 
-// The rows of one read, walked forward once, cell by cell. The cell readers give what the program makes of
-// the cell's value, so an engine can answer them without building the value when it knows better.
-class Rows {
-public:
-    virtual ~Rows() = default;
-    virtual bool next() = 0;
-    virtual bool isNull(int column) = 0;
-    // The cell as the Qt driver gives it.
-    virtual QVariant value(int column) = 0;
-    virtual QString text(int column) { return textOf(value(column)); }
-    virtual double number(int column) { return numberOf(value(column)); }
-    virtual bool holdsValue(int column) { return quorva::holdsValue(value(column)); }
-};
-
-class QueryRows final : public Rows {
-public:
-    explicit QueryRows(QSqlQuery& q) : q_(q) {}
-    bool next() override { return q_.next(); }
-    bool isNull(int column) override { return q_.isNull(column); }
-    QVariant value(int column) override { return q_.value(column); }
-
-private:
-    QSqlQuery& q_;
-};
-
-// Rows read through SQLite's own interface on the connection Qt holds, inside its transaction: Qt's driver
-// makes a QVariant (and a QString converted to UTF-16) of every cell, which cost most of a rebuild. Cells
-// come out typed as the driver types them: integer, real, text, bytes, and null as a null text.
-class SqliteRows final : public Rows {
-public:
-    SqliteRows(sqlite3* handle, const QString& sql) : handle_(handle) {
-        const QByteArray utf8 = sql.toUtf8();
-        if (sqlite3_prepare_v2(handle_, utf8.constData(), static_cast<int>(utf8.size()), &stmt_, nullptr) !=
-            SQLITE_OK)
-            throw error();
-    }
-    ~SqliteRows() override { sqlite3_finalize(stmt_); }
-    SqliteRows(const SqliteRows&) = delete;
-    SqliteRows& operator=(const SqliteRows&) = delete;
-
-    bool next() override {
-        const int rc = sqlite3_step(stmt_);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc == SQLITE_DONE)
-            return false;
-        throw error();
-    }
-    bool isNull(int column) override { return type(column) == SQLITE_NULL; }
-
-    QVariant value(int column) override {
-        switch (type(column)) {
-        case SQLITE_NULL:
-            return QVariant(QMetaType::fromType<QString>());
-        case SQLITE_INTEGER:
-            return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt_, column)));
-        case SQLITE_FLOAT:
-            return QVariant(sqlite3_column_double(stmt_, column));
-        case SQLITE_BLOB:
-            return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, column)),
-                              sqlite3_column_bytes(stmt_, column));
-        default:
-            return utf8Text(column);
-        }
-    }
-
-    QString text(int column) override {
-        switch (type(column)) {
-        case SQLITE_NULL:
-            return QString();
-        case SQLITE_TEXT:
-            return utf8Text(column);
-        default:
-            return value(column).toString();
-        }
-    }
-
-    double number(int column) override {
-        switch (type(column)) {
-        case SQLITE_NULL:
-            return 0.0;
-        case SQLITE_INTEGER:
-            return static_cast<double>(sqlite3_column_int64(stmt_, column));
-        case SQLITE_FLOAT:
-            return sqlite3_column_double(stmt_, column);
-        default:
-            return numberOf(value(column));
-        }
-    }
-
-    bool holdsValue(int column) override {
-        switch (type(column)) {
-        case SQLITE_NULL:
-            return false;
-        case SQLITE_INTEGER:
-            return sqlite3_column_int64(stmt_, column) != 0;
-        case SQLITE_FLOAT:
-            return sqlite3_column_double(stmt_, column) != 0;
-        case SQLITE_TEXT: {
-            // An entity name starting with an ASCII letter after ASCII blanks is answered from the bytes;
-            // anything else is read as text.
-            const auto* bytes = sqlite3_column_text(stmt_, column);
-            const int size = sqlite3_column_bytes(stmt_, column);
-            for (int i = 0; i < size; ++i) {
-                const unsigned char c = bytes[i];
+// Whether an entity-reference cell names an entity, answered from the engine's bytes where it can: entity
+// names are the common case, and a text starting with an ASCII letter after ASCII blanks is never a zero.
+bool holdsValue(Rows& rows, int column) {
+    switch (rows.kind(column)) {
+    case Rows::Kind::Null:
+        return false;
+    case Rows::Kind::Integer:
+    case Rows::Kind::Real:
+        return rows.number(column) != 0;
+    case Rows::Kind::Text:
+        if (const std::optional<QByteArrayView> bytes = rows.utf8(column)) {
+            for (const char ch : *bytes) {
+                const auto c = static_cast<unsigned char>(ch);
                 if (c == ' ' || (c >= '\t' && c <= '\r'))
                     continue;
                 if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
                     return true;
                 break;
             }
-            return quorva::holdsValue(value(column));
         }
-        default:
-            return quorva::holdsValue(value(column));
-        }
+        return holdsValue(rows.value(column));
+    default:
+        return holdsValue(rows.value(column));
     }
-
-private:
-    int type(int column) { return sqlite3_column_type(stmt_, column); }
-    QString utf8Text(int column) {
-        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-        return QString::fromUtf8(bytes, sqlite3_column_bytes(stmt_, column));
-    }
-    DbError error() const {
-        return DbError(QString::fromUtf8(sqlite3_errmsg(handle_)), QString::number(sqlite3_errcode(handle_)));
-    }
-
-    sqlite3* handle_;
-    sqlite3_stmt* stmt_ = nullptr;
-};
-
-// The SQLite connection under a Qt database, or null on any other engine.
-sqlite3* sqliteHandle(const QSqlDatabase& db) {
-    if (engineOf(db) != Engine::Sqlite || !db.driver())
-        return nullptr;
-    const QVariant v = db.driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(v.constData());
 }
 
 // Opens the reads of a rebuild: through SQLite's interface on that engine, through Qt elsewhere.
@@ -534,7 +418,7 @@ void addTransaction(MarkTwoTotals& t, Rows& q, int first, const QString& id) {
         return;
     try {
         for (int i = 0; i < 10; ++i)
-            if (q.holdsValue(first + i))
+            if (holdsValue(q, first + i))
                 t.references = checked16(t.references + 1, QStringLiteral("entity reference count"), id);
         t.inputs = checked16(roundHalfEven(t.inputs + q.number(first + 10)),
                              QStringLiteral("input total"), id);
