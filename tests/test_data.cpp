@@ -220,6 +220,13 @@ private slots:
         f.exec("insert into ssu_dtls (ssu_prjname, ssu_module, ssu_pe, ssu_nature, ssu_nde, ssu_ade, ssu_cde) "
                "values ('P', 'Mödule', 'Say \"hi\"', 'Input', 12, 2.5, null), ('P', '', 'e2', null, 0, 7, 1), "
                "('Q', 'other', 'e3', 'Output', 1, 1, 1)");
+        // Texts read as numbers: plain decimals and everything around them.
+        const char* numberTexts[] = {"12",  "2.50", " 7",  "1e3", "-3",   "+4",  "5.",  ".5",   "0012", "12abc",
+                                     "1.5e", "nan", "-",   "",    "0.1",  "-0.0", "99999999999999999999",
+                                     "3.14159265358979323846", "1,5"};
+        for (const char* text : numberTexts)
+            f.exec("insert into ssu_dtls (ssu_prjname, ssu_module, ssu_pe, ssu_nature) values ('P', ?, ?, 'Input')",
+                   {QString::fromLatin1(text), QStringLiteral("n%1").arg(QString::fromLatin1(text))});
         const QString sql = QStringLiteral("select ssu_module, ssu_pe, ssu_nature, ssu_nde, ssu_ade, ssu_cde "
                                            "from ssu_dtls where ssu_prjname = ? order by ssu_pe");
         const QSqlDatabase db = f.db();
@@ -234,7 +241,7 @@ private slots:
                 driverRows << row;
             }
         }
-        QCOMPARE(driverRows.size(), 2);
+        QCOMPARE(driverRows.size(), 21);
         const std::unique_ptr<quorva::Rows> rows = quorva::readRows(db, sql, {QStringLiteral("P")});
         QCOMPARE(rows->columnCount(), 6);
         QCOMPARE(rows->columnIndex(u"SSU_PE"), 1);
@@ -252,7 +259,7 @@ private slots:
             }
         }
         QVERIFY(!rows->next());
-        QCOMPARE(read, 2);
+        QCOMPARE(read, 21);
     }
 
     void schemaKeepsPositionsOthersRelyOn() {

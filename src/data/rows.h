@@ -85,6 +85,22 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
+// A statement run again and again with new values through SQLite's own interface on the connection Qt
+// holds: for writes of many rows, where Qt's binding of each value costs more than SQLite's insert.
+class SqliteStatement {
+public:
+    SqliteStatement(sqlite3* handle, const QString& sql);
+    ~SqliteStatement();
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+    // Binds `values` positionally (as SqliteRows does) and runs the statement to its end; throws DbError.
+    void run(const QVariantList& values);
+
+private:
+    sqlite3* handle_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
 // The SQLite connection under a Qt database, or null on any other engine.
 sqlite3* sqliteHandle(const QSqlDatabase& db);
 

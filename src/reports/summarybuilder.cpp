@@ -131,8 +131,10 @@ private:
 };
 
 // Writes the summary rows `kRowsPerStatement` to a statement, so a statement runs once per chunk instead of
-// once per row; the last few rows go through a statement of their own size. Values are bound by name from
-// names made once: binding by position makes the placeholder's name anew for every value bound.
+// once per row; the last few rows go through a statement of their own size. On SQLite the statements run
+// through SQLite's own interface, texts bound as the UTF-8 they are stored as. Elsewhere values are bound to
+// Qt's statement by name from names made once: binding by position makes the placeholder's name anew for
+// every value bound.
 class SummaryWriter {
 public:
     static constexpr int kRowsPerStatement = 64;
@@ -160,6 +162,17 @@ public:
         const int rows = static_cast<int>(pending_.size() / kColumns);
         if (rows == 0)
             return;
+        if (handle_) {
+            if (rows != kRowsPerStatement) {
+                SqliteStatement(handle_, insertSql(rows)).run(pending_);
+            } else {
+                if (!fullSqlite_)
+                    fullSqlite_ = std::make_unique<SqliteStatement>(handle_, insertSql(rows));
+                fullSqlite_->run(pending_);
+            }
+            pending_.clear();
+            return;
+        }
         QSqlQuery& q = rows == kRowsPerStatement ? full_ : tail_;
         if (rows != preparedRows(q)) {
             q = QSqlQuery(db_);
@@ -198,6 +211,8 @@ private:
     QSqlDatabase db_;
     QVariantList pending_;
     QStringList names_;
+    sqlite3* handle_ = sqliteHandle(db_);
+    std::unique_ptr<SqliteStatement> fullSqlite_;
     QSqlQuery full_, tail_;
     int fullRows_ = 0, tailRows_ = 0;
 };
