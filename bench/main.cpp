@@ -274,8 +274,7 @@ CaseResult ssuCase(const QString& dir, const QString& project, int elements) {
     float floorSum = 0;
     qint64 floorRows = 0;
     auto ourRun = [&] {
-        const QList<SsuElement> list = SsuStore::sizeElements(main.cn(), project);
-        ourSize = computeSize(list, kDefaultWeightAde, kDefaultWeightCde);
+        ourSize = SsuStore::size(main.cn(), project, kDefaultWeightAde, kDefaultWeightCde);
     };
     // The floor: the same rows and columns read once through SQLite's own interface on the same connection
     // (the product reads them so too), summed as plain floats.

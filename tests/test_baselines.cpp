@@ -136,8 +136,7 @@ private slots:
 
         // Every later save of the estimate, the costing and the schedule leaves the baseline as it was.
         changePayroll(f);
-        const SsuSheet sheet =
-            loadSheet(SsuStore::loadSummary(f.db(), "Payroll"), SsuStore::sizeElements(f.db(), "Payroll"));
+        const SsuSheet sheet = SsuStore::storedSheet(f.db(), "Payroll");
         SsuStore::saveProject(f.db(), "Payroll", sheet, SsuStore::figuresOf(sheet));
         QCOMPARE(BaselineStore::save(f.ctx, f.db(), payroll(f), "scope change"), QString());
         QCOMPARE(*BaselineStore::load(f.db(), "P1", "bid"), frozen);

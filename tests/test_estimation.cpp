@@ -1,3 +1,5 @@
+#include "core/numbers.h"
+#include "data/engine.h"
 #include "estimation/ssucalc.h"
 #include "estimation/ssustore.h"
 #include "support/testsupport.h"
@@ -222,6 +224,28 @@ private slots:
         QCOMPARE(SsuStore::deleteElement(f.db(), project, "Sales", "Order", "Output"), 1);
         QCOMPARE(SsuStore::deleteElement(f.db(), project, "Sales", "Order", "Output"), 0);
         QCOMPARE(SsuStore::listElements(f.db(), project).size(), 2);
+    }
+
+    // The stored size is read as a stream, cell by cell; it must be what the elements read whole give,
+    // whatever the cells hold (text counts, nulls, a nature the size does not know).
+    void storedSizeIsTheElementsSize() {
+        Fixture f;
+        // A SQLite file may hold a count as text; a server's column holds only numbers.
+        const QString text = engineOf(f.db()) == Engine::Sqlite ? QStringLiteral("'7 fields'") : QStringLiteral("7");
+        f.exec("insert into ssu_dtls (ssu_prjname, ssu_module, ssu_pe, ssu_nature, ssu_nde, ssu_ade, ssu_cde) "
+               "values ('P', 'B', 'e1', 'Input', 12, 3, 1), ('P', 'A', 'e2', 'Associated', " + text + ", null, 2.5), "
+               "('P', 'A', 'e3', 'Output', null, null, null), ('P', 'C', 'e4', 'input', 5, 5, 5), "
+               "('P', 'C', 'e5', null, 1, 1, 1), ('Q', 'A', 'e6', 'Input', 99, 99, 99)");
+        const QList<SsuElement> elements = SsuStore::listElements(f.db(), "P");
+        QCOMPARE(elements.size(), 5);
+        for (const auto& [ade, cde] : {std::pair{0.35, 1.25}, std::pair{1.0, 0.0}, std::pair{0.5, 2.0}})
+            QCOMPARE(SsuStore::size(f.db(), "P", ade, cde), computeSize(elements, ade, cde));
+        QCOMPARE(SsuStore::size(f.db(), "Nobody", 0.35, 1.25), 0.0);
+        std::pair<double, double> weights;
+        const SsuSheet sheet = SsuStore::storedSheet(f.db(), "P", &weights);
+        QCOMPARE(weights, std::pair(kDefaultWeightAde, kDefaultWeightCde));
+        QCOMPARE(leadingNumber(sheet.size), computeSize(elements, kDefaultWeightAde, kDefaultWeightCde));
+        QVERIFY(!sheet.total.isEmpty());
     }
 
     void saveProjectWritesSummaryAndProject() {

@@ -118,10 +118,10 @@ private slots:
         ssu = object(saved);
         elements = ssu["elements"].toArray();
         QCOMPARE(elements.size(), 4);
-        const QList<SsuElement> stored = SsuStore::sizeElements(f.db(), "Billing");
-        const SsuSheet sheet = loadSheet(SsuStore::loadSummary(f.db(), "Billing"), stored);
+        const SsuSheet sheet = SsuStore::storedSheet(f.db(), "Billing");
         QCOMPARE(ssu["size"].toDouble(), leadingNumber(sheet.size));
-        QCOMPARE(ssu["size"].toDouble(), computeSize(stored, kDefaultWeightAde, kDefaultWeightCde));
+        QCOMPARE(ssu["size"].toDouble(),
+                 computeSize(SsuStore::listElements(f.db(), "Billing"), kDefaultWeightAde, kDefaultWeightCde));
         QCOMPARE(ssu["total_effort"].toDouble(), leadingNumber(sheet.total));
         QVERIFY(ssu["phases"].toArray()[0].toObject()["productivity"].isDouble());
         QCOMPARE(numberOf(ProjectStore::findById(f.db(), "B-1")->estimate), leadingNumber(sheet.total));

@@ -471,8 +471,8 @@ void frm_ssu::leaveWeightBox(QLineEdit* box, double fallback) {
 bool frm_ssu::recomputeFigures() {
     SsuSheet sheet = readSheet();
     try {
-        std::tie(weightAde_, weightCde_) =
-            recomputeSheet(sheet, SsuStore::sizeElements(connection_.cn(), project_));
+        std::tie(weightAde_, weightCde_) = recomputeSheet(sheet, {});
+        SsuStore::putSize(connection_.cn(), project_, sheet, {weightAde_, weightCde_});
     } catch (const DbError& e) {
         reportDatabaseError(ctx_.prompter, e.text());
         return false;
@@ -528,8 +528,8 @@ void frm_ssu::summaryRefresh() {
     SsuSheet sheet = readSheet();
     try {
         const std::optional<SsuSummary> saved = SsuStore::loadSummary(connection_.cn(), project_);
-        const QList<SsuElement> elements = SsuStore::sizeElements(connection_.cn(), project_);
-        std::tie(weightAde_, weightCde_) = quorva::summaryRefresh(sheet, saved, elements);
+        std::tie(weightAde_, weightCde_) = quorva::summaryRefresh(sheet, saved, {});
+        SsuStore::putSize(connection_.cn(), project_, sheet, {weightAde_, weightCde_});
     } catch (const DbError& e) {
         reportDatabaseError(ctx_.prompter, e.text());
         return;

@@ -47,6 +47,16 @@ double natureFactor(const QString& nature) {
     return 0.0;
 }
 
+double natureFactor(QByteArrayView nature) {
+    if (nature == "Associated")
+        return 1.25;
+    if (nature == "Input")
+        return 1.0;
+    if (nature == "Output")
+        return 0.75;
+    return 0.0;
+}
+
 double listNormalized(const SsuElement& e, double weightAde, double weightCde) {
     const float single = static_cast<float>(normalized(e, weightAde, weightCde));
     return roundHalfEven(static_cast<double>(single), 2);
@@ -57,7 +67,11 @@ double listSsu(const SsuElement& e, double roundedNormalized) {
 }
 
 void SsuSizeTotal::add(const SsuElement& e) {
-    const double ssu = normalized(e, weightAde_, weightCde_) * natureFactor(e.nature) / 5.0;
+    add(count(e.nde), count(e.ade), count(e.cde), natureFactor(e.nature));
+}
+
+void SsuSizeTotal::add(double nde, double ade, double cde, double natureFactor) {
+    const double ssu = (nde + ade * weightAde_ + cde * weightCde_) * natureFactor / 5.0;
     total_ = static_cast<float>(static_cast<double>(total_) + ssu);
 }
 

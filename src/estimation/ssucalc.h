@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -45,6 +46,8 @@ const QString& timeUnitSsuPerPd(); // "SSU per PD"
 
 // 1.25, 1 and 0.75 for the three natures; 0 for any other text, which then adds nothing.
 double natureFactor(const QString& nature);
+// The same for a nature given as its UTF-8 bytes.
+double natureFactor(QByteArrayView nature);
 
 // The element list's figures: the normalized data elements held in single precision and rounded to
 // 2 decimals, and the SSU from that rounded value, rounded again.
@@ -59,6 +62,8 @@ class SsuSizeTotal {
 public:
     SsuSizeTotal(double weightAde, double weightCde) : weightAde_(weightAde), weightCde_(weightCde) {}
     void add(const SsuElement& e);
+    // An element given by its three counts and its nature's factor.
+    void add(double nde, double ade, double cde, double natureFactor);
     double value() const; // rounded to 2 decimals
 
 private:

@@ -51,14 +51,9 @@ public:
         : rows_(rows), module_(rows.columnIndex(u"ssu_module")), name_(rows.columnIndex(u"ssu_pe")),
           nature_(rows.columnIndex(u"ssu_nature")), nde_(rows.columnIndex(u"ssu_nde")),
           ade_(rows.columnIndex(u"ssu_ade")), cde_(rows.columnIndex(u"ssu_cde")) {}
-    // A read without the module and name columns leaves them empty.
     SsuElement read() {
-        return {module_ < 0 ? QString() : modules_.read(rows_, module_),
-                name_ < 0 ? QString() : rows_.text(name_),
-                natures_.read(rows_, nature_),
-                rows_.value(nde_),
-                rows_.value(ade_),
-                rows_.value(cde_)};
+        return {modules_.read(rows_, module_), rows_.text(name_),  natures_.read(rows_, nature_),
+                rows_.value(nde_),             rows_.value(ade_), rows_.value(cde_)};
     }
 
 private:
@@ -99,7 +94,7 @@ QString listSql(const QSqlDatabase& db) {
            tableOrderColumn(db, QStringLiteral("ssu_dtls"));
 }
 
-// Only what the size reads: no text per element beyond its nature, which is shared.
+// Only what the size reads.
 QString sizeSql(const QSqlDatabase& db) {
     return QStringLiteral("select ssu_nature, ssu_nde, ssu_ade, ssu_cde from ssu_dtls where ssu_prjname = ?") +
            tableOrder(db, QStringLiteral("ssu_dtls"));
@@ -127,8 +122,32 @@ QList<SsuElement> listElements(const QSqlDatabase& db, const QString& project) {
     return elements(db, listSql(db), project);
 }
 
-QList<SsuElement> sizeElements(const QSqlDatabase& db, const QString& project) {
-    return elements(db, sizeSql(db), project);
+double size(const QSqlDatabase& db, const QString& project, double weightAde, double weightCde) {
+    const std::unique_ptr<Rows> rows = readRows(db, sizeSql(db), {project});
+    const int nature = rows->columnIndex(u"ssu_nature"), nde = rows->columnIndex(u"ssu_nde"),
+              ade = rows->columnIndex(u"ssu_ade"), cde = rows->columnIndex(u"ssu_cde");
+    SsuSizeTotal total(weightAde, weightCde);
+    while (rows->next()) {
+        // The natures are ASCII words: their bytes are compared where the engine shows them.
+        const std::optional<QByteArrayView> bytes = rows->utf8(nature);
+        const double factor = bytes ? natureFactor(*bytes) : natureFactor(rows->text(nature));
+        total.add(rows->number(nde), rows->number(ade), rows->number(cde), factor);
+    }
+    return total.value();
+}
+
+void putSize(const QSqlDatabase& db, const QString& project, SsuSheet& sheet, std::pair<double, double> weights) {
+    sheet.size = generalText(size(db, project, weights.first, weights.second));
+    effortStep(sheet);
+}
+
+SsuSheet storedSheet(const QSqlDatabase& db, const QString& project, std::pair<double, double>* weights) {
+    std::pair<double, double> w;
+    SsuSheet sheet = loadSheet(loadSummary(db, project), {}, &w);
+    putSize(db, project, sheet, w);
+    if (weights)
+        *weights = w;
+    return sheet;
 }
 
 void visitListElements(const QSqlDatabase& db, const QString& project,

@@ -23,9 +23,13 @@ namespace SsuStore {
 QStringList modules(const QSqlDatabase& db, const QString& project);
 // The elements in the element list's order (by module).
 QList<SsuElement> listElements(const QSqlDatabase& db, const QString& project);
-// The elements in the order the database returns them, as the size sums them, with what the size reads:
-// the nature and the counts (module and name are left empty).
-QList<SsuElement> sizeElements(const QSqlDatabase& db, const QString& project);
+// The size of the project's elements for these weights, summed in the order the database returns them;
+// the elements are read as a stream and never held.
+double size(const QSqlDatabase& db, const QString& project, double weightAde, double weightCde);
+// Puts that size into `sheet` and recomputes its efforts.
+void putSize(const QSqlDatabase& db, const QString& project, SsuSheet& sheet, std::pair<double, double> weights);
+// The sheet of a stored estimate as the SSU window opens it: its saved summary and its elements' size.
+SsuSheet storedSheet(const QSqlDatabase& db, const QString& project, std::pair<double, double>* weights = nullptr);
 // The elements in the list's order, each read once forward-only, with the size's order beside them: the
 // `sizeOrder[i]`-th element read is the i-th the size sums. One read serves both orders.
 struct ListedElements {

@@ -113,7 +113,7 @@ std::optional<ForecastSetup> loadSetup(const QSqlDatabase& db, const QString& na
     }
 
     if (s.canSimulate) {
-        const SsuSheet sheet = loadSheet(summary, SsuStore::sizeElements(db, name));
+        const SsuSheet sheet = SsuStore::storedSheet(db, name);
         s.model.size = leadingNumber(sheet.size);
         s.model.timeUnit = sheet.timeUnit;
         for (int i = 0; i < kSsuPhaseCount; ++i)

@@ -36,8 +36,7 @@ QJsonValue numberOrNull(const QString& text) {
 // The SSU sheet as the SSU window shows it on opening, with its elements.
 QJsonObject ssuPart(const QSqlDatabase& db, const QString& name, SsuSheet* sheetOut) {
     std::pair<double, double> weights;
-    const SsuSheet sheet =
-        loadSheet(SsuStore::loadSummary(db, name), SsuStore::sizeElements(db, name), &weights);
+    const SsuSheet sheet = SsuStore::storedSheet(db, name, &weights);
     *sheetOut = sheet;
     QJsonArray phases;
     for (int i = 0; i < 4; ++i)

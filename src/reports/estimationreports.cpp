@@ -135,8 +135,7 @@ QVariantMap ssuData(const QSqlDatabase& mainDb, const QString& projectName) {
                     {QStringLiteral("dates"), header ? datesText(header->start, header->end) : QString()}};
 
     std::pair<double, double> weights;
-    const SsuSheet sheet = loadSheet(SsuStore::loadSummary(mainDb, projectName),
-                                     SsuStore::sizeElements(mainDb, projectName), &weights);
+    const SsuSheet sheet = SsuStore::storedSheet(mainDb, projectName, &weights);
     const auto [wAde, wCde] = weights;
 
     QVariantList modules;
