@@ -257,7 +257,8 @@ private slots:
     void reportsCarryTheForecast() {
         Fixture f;
         addAlpha(f);
-        for (const char* name : {"rpt_forecast.html", "rpt_ssu_estimate.html", "rpt_schedule.html"})
+        for (const char* name :
+             {"rpt_forecast.html", "rpt_ssu_estimate.html", "rpt_schedule.html", "rpt_forecast_section.html"})
             QVERIFY(QFile::copy(QDir(QUORVA_REPORT_TEMPLATES).filePath(name), f.ctx.path(name)));
         QSqlDatabase db = f.db();
         const std::optional<Report> report = ForecastReport::make(f.ctx, db, "Quorva Test", "Alpha");

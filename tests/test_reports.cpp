@@ -108,7 +108,7 @@ QString shown(const QVariant& v) {
 }
 
 void copyTemplates(Fixture& f) {
-    for (const char* name : {"rpt_est_summary.html", "rpt_ssu_estimate.html"})
+    for (const char* name : {"rpt_est_summary.html", "rpt_ssu_estimate.html", "rpt_forecast_section.html"})
         QVERIFY(QFile::copy(QDir(QUORVA_REPORT_TEMPLATES).filePath(name), f.ctx.path(name)));
 }
 
@@ -479,6 +479,15 @@ void TestReports::badTemplatesAndOutputs_data() {
     QTest::newRow("unclosed tag") << "<p>{{id</p>"
                                   << ""
                                   << "never closed";
+    QTest::newRow("missing part") << "<p>{{> no_such_part}}</p>"
+                                  << ""
+                                  << "no_such_part.html is missing";
+    QTest::newRow("template including itself") << "{{> rpt_est_summary}}"
+                                               << ""
+                                               << "a part may not do";
+    QTest::newRow("part outside the folder") << "{{> ../elsewhere}}"
+                                             << ""
+                                             << "not the name of a template in the report folder";
     QTest::newRow("pdf folder missing") << ""
                                         << "no/such/folder/out.pdf"
                                         << "cannot be written";

@@ -59,6 +59,17 @@ QStringList accessKeys(QWidget& w) {
 
 } // namespace
 
+
+namespace {
+
+// The schedule report's template and the part it includes.
+void copyScheduleTemplate(quorva::test::Fixture& f) {
+    for (const char* name : {"rpt_schedule.html", "rpt_forecast_section.html"})
+        QFile::copy(QStringLiteral(QUORVA_SOURCE_DIR "/resources/reports/") + QLatin1String(name), f.ctx.path(name));
+}
+
+} // namespace
+
 class TestScheduleWindow : public QObject {
     Q_OBJECT
 
@@ -262,8 +273,7 @@ private slots:
         QCOMPARE(f.prompter.messages.last().icon, Prompter::Icon::Critical);
         QVERIFY(f.prompter.lastText().contains(QStringLiteral("rpt_schedule")));
         QVERIFY(!w.reportWindow());
-        QFile::copy(QStringLiteral(QUORVA_SOURCE_DIR "/resources/reports/rpt_schedule.html"),
-                    f.ctx.path("rpt_schedule.html"));
+        copyScheduleTemplate(f);
         w.printSchedule();
         QVERIFY(w.reportWindow() && w.reportWindow()->isVisible());
         const ReportViewer* viewer = w.reportWindow()->findChild<ReportViewer*>();
@@ -302,8 +312,7 @@ private slots:
         Fixture f;
         f.exec("insert into project (frq_vn_project_id, frq_vn_project_name, frq_vn_estime) values (?, ?, ?)",
                {"P1", "Payroll", 100});
-        QFile::copy(QStringLiteral(QUORVA_SOURCE_DIR "/resources/reports/rpt_schedule.html"),
-                    f.ctx.path("rpt_schedule.html"));
+        copyScheduleTemplate(f);
         MDI_TimeSheet main(f.ctx);
         QVERIFY(main.load());
         QVERIFY(qobject_cast<holidays*>(main.showChild("holidays")));

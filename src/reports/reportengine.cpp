@@ -13,6 +13,7 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -22,6 +23,7 @@
 #include <QTextTable>
 #include <QUrl>
 #include <algorithm>
+#include <map>
 #include <mstch/mstch.hpp>
 #include <vector>
 
@@ -53,7 +55,16 @@ mstch::node toNode(const QVariant& v) {
 
 // mstch renders a broken template silently (or worse), so the tags are checked first: every "{{" closed,
 // every section closed in order by its own name.
-QString templateProblem(const QString& text) {
+// The name a template includes a part by: a plain file name without its ".html", so a part can only come
+// from the report folder.
+bool isPartName(const QString& name) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]+$"));
+    return plain.match(name).hasMatch();
+}
+
+// What is wrong with a template's tags, or nothing. A part (`isPart`) may not include another part, so
+// including can never go round in a circle.
+QString templateProblem(const QString& text, bool isPart = false) {
     QStringList open;
     qsizetype pos = 0;
     while ((pos = text.indexOf(QLatin1String("{{"), pos)) >= 0) {
@@ -79,6 +90,14 @@ QString templateProblem(const QString& text) {
             open.removeLast();
         } else if (kind == QLatin1Char('=')) {
             return QStringLiteral("line %1 changes the delimiters, which reports do not support").arg(line);
+        } else if (kind == QLatin1Char('>')) {
+            if (isPart)
+                return QStringLiteral("line %1 includes another part, which a part may not do").arg(line);
+            if (!isPartName(name))
+                return QStringLiteral("line %1 includes \"%2\", which is not the name of a template in the "
+                                      "report folder")
+                    .arg(line)
+                    .arg(name);
         }
     }
     if (!open.isEmpty())
@@ -292,9 +311,10 @@ QString templatePath(const AppContext& ctx, const QString& baseName) {
     return ctx.resourcePath(baseName + QStringLiteral(".html"));
 }
 
-Report render(const AppContext& ctx, const QString& baseName, const QString& title, const QString& company,
-              const QVariantMap& data) {
-    const QString path = templatePath(ctx, baseName);
+namespace {
+
+// A template's text, checked; throws ReportError naming the file.
+QString templateText(const QString& path, bool isPart) {
     QFile file(path);
     if (!file.exists())
         throw ReportError(
@@ -303,16 +323,44 @@ Report render(const AppContext& ctx, const QString& baseName, const QString& tit
         throw ReportError(QStringLiteral("The report template %1 cannot be read: %2")
                               .arg(QDir::toNativeSeparators(path), file.errorString()));
     const QString text = QString::fromUtf8(file.readAll());
-    const QString problem = templateProblem(text);
+    const QString problem = templateProblem(text, isPart);
     if (!problem.isEmpty())
         throw ReportError(QStringLiteral("The report template %1 is not valid: %2.")
                               .arg(QDir::toNativeSeparators(path), problem));
+    return text;
+}
+
+// The parts `text` includes ({{> name}}), each read from name.html beside the reports' templates.
+std::map<std::string, std::string> partsOf(const AppContext& ctx, const QString& path, const QString& text) {
+    static const QRegularExpression include(QStringLiteral("\\{\\{>\\s*([A-Za-z0-9_]+)\\s*\\}\\}"));
+    std::map<std::string, std::string> parts;
+    for (const QRegularExpressionMatch& m : include.globalMatch(text)) {
+        const QString name = m.captured(1);
+        if (parts.count(name.toStdString()))
+            continue;
+        try {
+            parts.emplace(name.toStdString(), templateText(templatePath(ctx, name), true).toStdString());
+        } catch (const ReportError& e) {
+            throw ReportError(QStringLiteral("The report template %1 includes \"%2\": %3")
+                                  .arg(QDir::toNativeSeparators(path), name, e.text()));
+        }
+    }
+    return parts;
+}
+
+} // namespace
+
+Report render(const AppContext& ctx, const QString& baseName, const QString& title, const QString& company,
+              const QVariantMap& data) {
+    const QString path = templatePath(ctx, baseName);
+    const QString text = templateText(path, false);
+    const std::map<std::string, std::string> parts = partsOf(ctx, path, text);
     QVariantMap context = data;
     context.insert(QStringLiteral("company"), company);
     context.insert(QStringLiteral("title"), title);
     Report report{title, company, ctx.today ? ctx.today() : QDate::currentDate(), {}};
     try {
-        report.html = QString::fromStdString(mstch::render(text.toStdString(), toNode(context)));
+        report.html = QString::fromStdString(mstch::render(text.toStdString(), toNode(context), parts));
     } catch (const std::exception& e) {
         throw ReportError(QStringLiteral("The report template %1 is not valid: %2")
                               .arg(QDir::toNativeSeparators(path), QString::fromUtf8(e.what())));
